@@ -6,6 +6,7 @@
 #include "app/certification_step.h"
 #include "app/cleaning_step.h"
 #include "app/console.h"
+#include "app/failure_text.h"
 #include "app/file_checks.h"
 #include "app/image_stamping.h"
 #include "app/run_end.h"
@@ -64,11 +65,11 @@ void printResult(const RunParameters& parameters, int32_t signingStart)
 }
 
 // Error 0099: any failure that no step's own guard takes. Quiet builds neither print nor pause.
-int endWithUnexpectedFailure(const char* description)
+int endWithUnexpectedFailure(const std::string& description)
 {
     if (VERBOSE) {
         emit(formatText("\n     * ERREUR 0099 : exception lors de l'apposition du certificat eletronique %s",
-                        description));
+                        description.c_str()));
         sleepMilliseconds(duration);
     }
     return 99;
@@ -106,10 +107,8 @@ int runRoad(const std::vector<std::string>& args)
         removeWorkFiles(workFiles);
     } catch (const RunEnd&) {
         throw;
-    } catch (const std::exception& failure) {
-        return endWithUnexpectedFailure(failure.what());
     } catch (...) {
-        return endWithUnexpectedFailure("erreur inconnue");
+        return endWithUnexpectedFailure(describeCurrentFailure());
     }
 
     if (VERBOSE) sleepMilliseconds(duration);
@@ -124,11 +123,9 @@ int runSigning(const std::vector<std::string>& args)
         return runRoad(args);
     } catch (const RunEnd& end) {
         return end.exitCode;
-    } catch (const std::exception& failure) {
+    } catch (...) {
         // A failure outside every guard (out of memory while checking, say) still ends
         // the run with a reported error rather than a crash.
-        return endWithUnexpectedFailure(failure.what());
-    } catch (...) {
-        return endWithUnexpectedFailure("erreur inconnue");
+        return endWithUnexpectedFailure(describeCurrentFailure());
     }
 }
