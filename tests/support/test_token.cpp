@@ -1,0 +1,53 @@
+#include "tests/support/test_token.h"
+
+#include <cstdlib>
+#include <memory>
+#include <stdexcept>
+
+#include "tests/support/test_support.h"
+
+namespace testsupport {
+namespace {
+
+std::string firstLine(const std::string& path)
+{
+    const std::string text = readFile(path);
+    return text.substr(0, text.find_first_of("\r\n"));
+}
+
+struct MadeToken {
+    TempFolder folder;
+    TestToken token;
+
+    MadeToken()
+    {
+        const std::string script = sourceDir() + "/scripts/make_test_token.sh";
+        const RunResult made = runProgram("/bin/sh", {script, folder.path()});
+        if (made.exitStatus != 0) {
+            throw std::runtime_error("make_test_token.sh failed: " + made.out + made.err);
+        }
+        token.folder = folder.path();
+        token.softhsmConf = folder.file("softhsm2.conf");
+        token.softhsmModule = "/usr/lib/softhsm/libsofthsm2.so";
+        token.proxyModule = "/usr/lib/x86_64-linux-gnu/p11-kit-proxy.so";
+        token.nssDatabase = "sql:" + folder.file("nssdb");
+        token.caCertificate = folder.file("ca.pem");
+        token.pin = "1234";
+        token.rsaThumbprint = firstLine(folder.file("rsa.sha1"));
+        token.ecdsaThumbprint = firstLine(folder.file("ecdsa.sha1"));
+        token.noKeyThumbprint = firstLine(folder.file("nokey.sha1"));
+        token.expiredThumbprint = firstLine(folder.file("expired.sha1"));
+        token.caThumbprint = firstLine(folder.file("ca.sha1"));
+        setenv("SOFTHSM2_CONF", token.softhsmConf.c_str(), 1);
+    }
+};
+
+} // namespace
+
+const TestToken& testToken()
+{
+    static const std::unique_ptr<MadeToken> made = std::make_unique<MadeToken>();
+    return made->token;
+}
+
+} // namespace testsupport
