@@ -1,0 +1,41 @@
+#include "app/work_files.h"
+
+#include "app/file_utilities.h"
+#include "app/text_comparison.h"
+#include "platform/file_system.h"
+#include "platform/path_split.h"
+#include "platform/system_code_page.h"
+
+WorkFiles workFilePaths(const std::string& destinationPath)
+{
+    const PathParts parts = splitPath(destinationPath);
+    const std::string folder = parts.drive + parts.folder;
+    return WorkFiles{folder + "inter.pdf", folder + "clean.pdf"};
+}
+
+std::string pathTakenByWorkFile(const std::string& sourcePath, const std::string& destinationPath,
+                                const WorkFiles& workFiles)
+{
+    for (const std::string* path : {&sourcePath, &destinationPath}) {
+        for (const std::string* workFile : {&workFiles.interPath, &workFiles.cleanPath}) {
+            if (equalIgnoringCase(*path, *workFile) || sameFile(*path, *workFile)) return *path;
+        }
+    }
+    return std::string();
+}
+
+WorkFiles prepareWorkFiles(const RunParameters& parameters)
+{
+    const std::string destination = toSystemCodePage(parameters.destinationPath);
+    const WorkFiles workFiles = workFilePaths(destination);
+    smoothDeleteFile(workFiles.interPath, 1);
+    smoothDeleteFile(workFiles.cleanPath, 1);
+    smoothDeleteFile(destination, 1);
+    return workFiles;
+}
+
+void removeWorkFiles(const WorkFiles& workFiles)
+{
+    smoothDeleteFile(workFiles.interPath, 1);
+    smoothDeleteFile(workFiles.cleanPath, 1);
+}
