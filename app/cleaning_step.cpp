@@ -1,5 +1,65 @@
 #include "app/cleaning_step.h"
 
-#include "app/missing_step.h"
+#include <vector>
 
-void runCleaningStep(const std::string&, const WorkFiles&, StampingObjects&) { throw MissingStep("nettoyage PDF"); }
+#include "app/build_settings.h"
+#include "app/console.h"
+#include "app/file_utilities.h"
+#include "app/run_end.h"
+#include "platform/child_process.h"
+
+namespace {
+
+const char* const toolName = "mutool";
+
+// mutool reads a word that begins with a dash as options, even in the place of a file:
+// a relative path such as "-p/inter.pdf" would be taken as a password and move the
+// output elsewhere. "./" in front names the same file and keeps it a file name.
+std::string asFileOperand(const std::string& path)
+{
+    if (!path.empty() && path[0] == '-') return "./" + path;
+    return path;
+}
+
+// The error's message and pause, then the release of the stamp, then the end of the run.
+[[noreturn]] void endRunReleasing(int errorNumber, const std::string& message, StampingObjects& stamping)
+{
+    try {
+        endRunWithError(errorNumber, message);
+    } catch (const RunEnd&) {
+        releaseStampingObjects(stamping);
+        throw;
+    }
+}
+
+} // namespace
+
+void runCleaningStep(const std::string& programFolder, const WorkFiles& workFiles, StampingObjects& stamping)
+{
+    // Only the tool beside the program is run, never one found on the search path.
+    const std::string toolPath = programFolder + toolName;
+    if (Existence(toolPath.c_str()) == 0) {
+        endRunReleasing(101,
+                        "\n    * ERREUR 0101 : Outil de nettoyage Mutool absent\n"
+                        "Veuillez contacter votre administrateur systeme",
+                        stamping);
+    }
+
+    // The command line "tool" clean -ggg "inter" "clean", as an argument vector: each path
+    // is one argument whatever it holds, and no shell ever reads it.
+    const std::vector<std::string> commandLine = {toolPath, "clean", "-ggg", asFileOperand(workFiles.interPath),
+                                                  asFileOperand(workFiles.cleanPath)};
+
+    if (VERBOSE) emit("     * nettoyage PDF\n");
+
+    // The child shares the run's console: its lines show among the run's own.
+    const ProcessStart child = startProcess(toolPath, commandLine);
+    if (child.errorNumber != 0) {
+        endRunReleasing(53, formatText("     ERREUR 0053 : Echec processus de nettoyage PDF (%d).\n", child.errorNumber),
+                        stamping);
+    }
+
+    // The tool's own status is not asked for: a failed cleaning shows when clean.pdf is read.
+    waitForProcess(child.pid);
+    releaseStampingObjects(stamping);
+}
