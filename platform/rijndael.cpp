@@ -108,7 +108,10 @@ void inverseMixColumns(uint8_t* state, size_t columns)
 
 } // namespace
 
-void wipeMemory(void* data, size_t length) { explicit_bzero(data, length); }
+void wipeMemory(void* data, size_t length)
+{
+    if (data != nullptr) explicit_bzero(data, length);
+}
 
 Rijndael::Rijndael(const uint8_t* key, size_t keyLength, size_t blockLength)
 {
