@@ -2,7 +2,12 @@
 
 #include <podofo/podofo.h>
 
-#include "app/missing_step.h"
+#include "app/build_settings.h"
+#include "app/console.h"
+#include "app/run_end.h"
+#include "platform/pdf_jpeg_image.h"
+#include "platform/pdf_page_isolation.h"
+#include "platform/system_code_page.h"
 
 StampingObjects::StampingObjects() = default;
 StampingObjects::~StampingObjects() { releaseStampingObjects(*this); }
@@ -14,7 +19,86 @@ void releaseStampingObjects(StampingObjects& objects)
     objects.document.reset();
 }
 
-void stampSignatureImage(const RunParameters&, const SignatureZone&, const std::string&, StampingObjects&)
+namespace {
+
+struct Placement {
+    int32_t x;
+    int32_t y;
+    float sx;
+    float sy;
+};
+
+// A length in 1/300 inch as points.
+double toPoints(int32_t units) { return units * 72.0 / 300.0; }
+
+// The zone's size plus 5 units in each direction, whatever the image's own proportions.
+float zoneScale(int32_t zoneLength, int32_t imageLength)
 {
-    throw MissingStep("incrustation de l'image de signature");
+    const int32_t enlarged = static_cast<int32_t>(static_cast<uint32_t>(zoneLength) + 5u);
+    const double points = static_cast<double>(static_cast<float>(enlarged)) * 72.0 / 300.0;
+    return static_cast<float>(points / static_cast<double>(imageLength));
+}
+
+Placement placementOver(const SignatureZone& zone, int32_t imageWidth, int32_t imageHeight)
+{
+    if (zone.page > 0) {
+        return {static_cast<int32_t>(toPoints(zone.left)), static_cast<int32_t>(toPoints(zone.bottom)),
+                zoneScale(zone.width, imageWidth), zoneScale(zone.height, imageHeight)};
+    }
+    // The default place, bottom right of the first page: 127 x 94 points at (300, 50).
+    return {300, 50, static_cast<float>(127.0 / imageWidth), static_cast<float>(94.0 / imageHeight)};
+}
+
+[[noreturn]] void endWithImageError(int number, const char* format, const std::string& path)
+{
+    endRunWithError(number, formatText(format, path.c_str()));
+}
+
+} // namespace
+
+void stampSignatureImage(const RunParameters& parameters, const SignatureZone& zone,
+                         const std::string& interPath, StampingObjects& objects)
+{
+    // The library's own diagnostics would mix with the run's report.
+    PoDoFo::PdfError::EnableLogging(false);
+    PoDoFo::PdfError::EnableDebug(false);
+
+    if (VERBOSE) {
+        emit(parameters.mode == 1 ? "\n--- signature simple sans certificat ---\n"
+                                  : "\n--- signature probante Etape 1 : incrustation image signature ---\n");
+    }
+
+    objects.document = std::make_unique<PoDoFo::PdfMemDocument>(toSystemCodePage(parameters.sourcePath).c_str());
+    const int pageIndex = zone.page > 0 ? zone.page - 1 : 0;
+    PoDoFo::PdfPage* page = isolatePageForDrawing(*objects.document, pageIndex);
+
+    objects.painter = std::make_unique<PoDoFo::PdfPainter>();
+    objects.painter->SetPage(page);
+    objects.image = std::make_unique<PoDoFo::PdfImage>(objects.document.get(), nullptr);
+
+    try {
+        loadJpegIntoImage(*objects.image, parameters.imagePath);
+    } catch (...) {
+        endWithImageError(50, "\n     * ERREUR 0050 : anomalie lors du chargement de l'imagette de signature %s \n",
+                          parameters.imagePath);
+    }
+
+    try {
+        const int32_t imageWidth = static_cast<int32_t>(objects.image->GetWidth());
+        const int32_t imageHeight = static_cast<int32_t>(objects.image->GetHeight());
+        const Placement placement = placementOver(zone, imageWidth, imageHeight);
+        objects.painter->DrawImage(placement.x, placement.y, objects.image.get(), placement.sx, placement.sy);
+    } catch (...) {
+        endWithImageError(51, "\n     * ERREUR 0051 : anomalie lors de l'incrustation de l'imagette de signature %s \n",
+                          parameters.imagePath);
+    }
+
+    const std::string outputPath = parameters.mode == 1 ? toSystemCodePage(parameters.destinationPath) : interPath;
+    try {
+        objects.painter->FinishPage();
+        objects.document->Write(outputPath.c_str());
+    } catch (...) {
+        endWithImageError(52, "\n     * ERREUR 0052 : anomalie lors de la sauvegarde du fichier PDF de destination %s \n",
+                          outputPath);
+    }
 }

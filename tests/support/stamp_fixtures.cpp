@@ -1,0 +1,74 @@
+#include "tests/support/stamp_fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/support/test_support.h"
+
+namespace testsupport {
+
+std::string pageLabelContent(int number)
+{
+    return "BT /F1 36 Tf 72 700 Td (Page " + std::to_string(number) + ") Tj ET\n";
+}
+
+void writePdf(const std::string& path, const std::vector<std::string>& pageContents)
+{
+    const int pageCount = static_cast<int>(pageContents.size());
+    std::vector<std::string> objects;
+    std::string kids;
+    for (int i = 0; i < pageCount; ++i) kids += std::to_string(4 + 2 * i) + " 0 R ";
+    objects.push_back("<< /Type /Catalog /Pages 2 0 R >>");
+    objects.push_back("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pageCount) +
+                      " /MediaBox [0 0 595 842] /Resources << /Font << /F1 3 0 R >> >> >>");
+    objects.push_back("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    for (int i = 0; i < pageCount; ++i) {
+        const std::string content = pageContents[i].empty() ? pageLabelContent(i + 1) : pageContents[i];
+        objects.push_back("<< /Type /Page /Parent 2 0 R /Contents " + std::to_string(5 + 2 * i) + " 0 R >>");
+        objects.push_back("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream");
+    }
+    std::string pdf = "%PDF-1.4\n%\xe2\xe3\xcf\xd3\n";
+    std::vector<size_t> offsets;
+    for (size_t i = 0; i < objects.size(); ++i) {
+        offsets.push_back(pdf.size());
+        pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const size_t xref = pdf.size();
+    pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (size_t offset : offsets) {
+        char entry[32];
+        snprintf(entry, sizeof entry, "%010zu 00000 n \n", offset);
+        pdf += entry;
+    }
+    pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+           std::to_string(xref) + "\n%%EOF\n";
+    writeFile(path, pdf);
+}
+
+void writePdf(const std::string& path, int pageCount)
+{
+    writePdf(path, std::vector<std::string>(static_cast<size_t>(pageCount)));
+}
+
+void makeJpeg(const std::string& path, const std::string& arguments)
+{
+    const RunResult made = runShell("convert " + arguments + " 'jpeg:" + path + "'");
+    ASSERT_EQ(made.exitStatus, 0) << made.err;
+}
+
+std::string withDeclaredSize(std::string jpeg, int width, int height)
+{
+    for (size_t i = 2; i + 9 < jpeg.size(); ++i) {
+        const unsigned char marker = static_cast<unsigned char>(jpeg[i + 1]);
+        if (static_cast<unsigned char>(jpeg[i]) == 0xFF && (marker == 0xC0 || marker == 0xC2)) {
+            jpeg[i + 5] = static_cast<char>(height >> 8);
+            jpeg[i + 6] = static_cast<char>(height & 0xFF);
+            jpeg[i + 7] = static_cast<char>(width >> 8);
+            jpeg[i + 8] = static_cast<char>(width & 0xFF);
+            return jpeg;
+        }
+    }
+    ADD_FAILURE() << "no start-of-frame marker";
+    return jpeg;
+}
+
+} // namespace testsupport
