@@ -1,8 +1,89 @@
 #include "app/certification_step.h"
 
-#include "app/missing_step.h"
+#include <iostream>
+#include <stdexcept>
 
-void certifyDocument(const RunParameters&, const SignatureZone&, const std::string&, const Settings&, int32_t&)
+#include "app/build_settings.h"
+#include "app/console.h"
+#include "app/signature_rectangle.h"
+#include "platform/signing/scribox.h"
+#include "platform/system_code_page.h"
+#include "platform/whole_file.h"
+
+namespace {
+
+// The certificate whose SHA-1 thumbprint was given, stored into the engine. False when the
+// lookup fails in any way, a certificate whose subject name cannot be read included.
+bool loadCertificateByThumbprint(scribox::Scribox& engine, const std::wstring& thumbprint)
 {
-    throw MissingStep("apposition du certificat");
+    try {
+        engine.DigitalSignatureCertificate =
+            engine.LoadCertificate(false, scribox::SearchByThumbprint, thumbprint, scribox::ScopeAllTokens);
+        const std::wstring subjectName =
+            engine.DigitalSignatureCertificate.GetNameInfo(scribox::SimpleName, false);
+        if (VERBOSE) {
+            emit(formatText("     * certificat trouve en magasin pour l'empreinte [%s] : %s\n",
+                            toSystemCodePage(thumbprint).c_str(), toSystemCodePage(subjectName).c_str()));
+        }
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+// Warning 0002: the user picks the certificate from the engine's list.
+void loadCertificateChosenByUser(scribox::Scribox& engine, const std::wstring& thumbprint, int32_t& warningCode)
+{
+    warningCode = -2;
+    if (VERBOSE) {
+        emit(formatText("\n     * WARNING 0002 : certificat non trouve en magasin pour l'empreinte [%s]\n"
+                        "       Veuillez choisir dans la liste proposee\n",
+                        toSystemCodePage(thumbprint).c_str()));
+    }
+    engine.DigitalSignatureCertificate = engine.LoadCertificate(
+        false, L"", L"Digital certificates", L"Select the digital certificate", scribox::ScopeAllTokens);
+}
+
+} // namespace
+
+void certifyDocument(const RunParameters& parameters, const SignatureZone& zone, const std::string& cleanPath,
+                     const Settings& settings, int32_t& warningCode)
+{
+    if (VERBOSE) emit("\n--- signature probante Etape 2 : apposition certificat ---\n");
+
+    scribox::Scribox engine(scribox::EngineEnvironment{
+        settings.pkcs11Module.value_or(scribox::defaultPkcs11Module()), &std::cin, &std::cout});
+
+    engine.LoadPDFDocument(readWholeFile(cleanPath));
+
+    if (!loadCertificateByThumbprint(engine, parameters.thumbprint)) {
+        loadCertificateChosenByUser(engine, parameters.thumbprint, warningCode);
+    }
+
+    engine.SmartCardPIN = parameters.pin.value_or(std::wstring());
+    engine.SigningReason = parameters.reason;
+    engine.SigningLocation = parameters.location;
+    engine.SaveAsPDFA = true;
+    engine.FontFile = L"c:\\windows\\fonts\\arial.ttf";
+    engine.VisibleSignature = true;
+    engine.SignatureBasicPosition = scribox::BasicLocationDefault;
+    if (zone.page == -1) {
+        engine.SignaturePage = 1;
+    } else {
+        engine.SignaturePage = zone.page;
+        engine.SignaturePosition = signatureRectangle(zone);
+    }
+    engine.SignatureText = L"";
+    if (parameters.timeStamping != 0) {
+        // Never sign without the time stamp that was asked for.
+        if (!settings.timeStampServerUrl) {
+            throw std::runtime_error("parametre TimeStampServerUrl absent : horodatage impossible");
+        }
+        engine.TimeStamping().setServerURL(*settings.timeStampServerUrl);
+    }
+    engine.CertifySignature = scribox::CertifyFormFilling;
+
+    if (VERBOSE) emit("     * apposition du certificat et ecriture du fichier PDF certifie\n");
+    const std::vector<unsigned char> signedDocument = engine.ApplyDigitalSignature();
+    writeWholeFile(toSystemCodePage(parameters.destinationPath), signedDocument);
 }
