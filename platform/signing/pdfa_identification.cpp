@@ -178,7 +178,7 @@ std::string xmpPacket(PdfObject& info, const DocumentDate& created, const Docume
 std::vector<char> srgbProfile()
 {
     cmsHPROFILE profile = cmsCreate_sRGBProfile();
-    if (profile == nullptr) throw EngineError("PDF/A output: the sRGB colour profile cannot be made");
+    if (profile == nullptr) throw EngineError("sortie PDF/A impossible : le profil de couleur sRGB ne peut pas etre cree");
     cmsSetProfileVersion(profile, 2.1);
     cmsUInt32Number size = 0;
     std::vector<char> bytes;
@@ -187,7 +187,7 @@ std::vector<char> srgbProfile()
         if (!cmsSaveProfileToMem(profile, bytes.data(), &size)) bytes.clear();
     }
     cmsCloseProfile(profile);
-    if (bytes.empty()) throw EngineError("PDF/A output: the sRGB colour profile cannot be written");
+    if (bytes.empty()) throw EngineError("sortie PDF/A impossible : le profil de couleur sRGB ne peut pas etre ecrit");
     return bytes;
 }
 
@@ -238,19 +238,22 @@ void addPdfAIdentification(PdfMemDocument& document)
         PdfObject* catalog = document.GetCatalog();
         PdfInfo* infoElement = document.GetInfo();
         if (catalog == nullptr || infoElement == nullptr || infoElement->GetObject() == nullptr) {
-            throw EngineError("PDF/A output: the document has no catalog or information dictionary");
+            throw EngineError("sortie PDF/A impossible : le document n'a pas de catalogue ou de dictionnaire d'information");
         }
         PdfObject& info = *infoElement->GetObject();
 
-        // The dates go into Info and XMP together, so that the two always agree.
-        const DocumentDate modified = currentDate();
+        // The dates go into Info and XMP together, so that the two always agree. The
+        // modification date is the one the signer has just set, or now.
+        std::optional<DocumentDate> modified;
+        if (auto text = infoText(info, "ModDate")) modified = parsePdfDate(*text);
+        if (!modified) modified = currentDate();
         std::optional<DocumentDate> created;
         if (auto text = infoText(info, "CreationDate")) created = parsePdfDate(*text);
         if (!created) created = modified;
         info.GetDictionary().AddKey(PdfName("CreationDate"), PdfString(created->pdf));
-        info.GetDictionary().AddKey(PdfName("ModDate"), PdfString(modified.pdf));
+        info.GetDictionary().AddKey(PdfName("ModDate"), PdfString(modified->pdf));
 
-        const std::string xmp = xmpPacket(info, *created, modified);
+        const std::string xmp = xmpPacket(info, *created, *modified);
         // Unfiltered, as PDF/A asks of the document's metadata stream.
         PdfObject* metadata = document.GetObjects().CreateObject("Metadata");
         metadata->GetDictionary().AddKey(PdfName("Subtype"), PdfName("XML"));
@@ -259,7 +262,7 @@ void addPdfAIdentification(PdfMemDocument& document)
 
         addOutputIntent(document, *catalog);
     } catch (const PdfError& error) {
-        throw EngineError(std::string("PDF/A output: ") + PdfError::ErrorMessage(error.GetError()));
+        throw EngineError(std::string("sortie PDF/A impossible : ") + PdfError::ErrorMessage(error.GetError()));
     }
 }
 

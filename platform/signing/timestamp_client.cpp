@@ -35,14 +35,14 @@ using OwnedReply = Owned<TS_RESP, TS_RESP_free>;
 // The server's address is a setting and stays out of every message.
 [[noreturn]] void fail(const std::string& reason)
 {
-    throw EngineError("time stamp failed: " + reason);
+    throw EngineError("horodatage impossible : " + reason);
 }
 
 std::string openSslReason()
 {
     const unsigned long code = ERR_get_error();
     ERR_clear_error();
-    if (code == 0) return "unknown error";
+    if (code == 0) return "erreur inconnue";
     char text[256];
     ERR_error_string_n(code, text, sizeof text);
     return text;
@@ -103,7 +103,7 @@ size_t collectReply(char* data, size_t size, size_t count, void* userData)
 std::vector<unsigned char> postRequest(const std::string& url, const std::vector<unsigned char>& query)
 {
     Owned<CURL, curl_easy_cleanup> curl(curl_easy_init());
-    if (!curl) fail("the HTTP client cannot start");
+    if (!curl) fail("le client HTTP ne peut pas demarrer");
     std::vector<unsigned char> reply;
     curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/timestamp-query");
     headers = curl_slist_append(headers, "Accept: application/timestamp-reply");
@@ -122,10 +122,10 @@ std::vector<unsigned char> postRequest(const std::string& url, const std::vector
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, collectReply);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &reply);
     const CURLcode result = curl_easy_perform(c);
-    if (result != CURLE_OK) fail(std::string("the server cannot be reached (") + curl_easy_strerror(result) + ")");
+    if (result != CURLE_OK) fail(std::string("le serveur d'horodatage est injoignable (") + curl_easy_strerror(result) + ")");
     long status = 0;
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
-    if (status != 200) fail("the server answered HTTP " + std::to_string(status));
+    if (status != 200) fail("le serveur d'horodatage a repondu HTTP " + std::to_string(status));
     return reply;
 }
 
@@ -133,8 +133,8 @@ void checkGranted(TS_RESP* reply)
 {
     const ASN1_INTEGER* status = TS_STATUS_INFO_get0_status(TS_RESP_get_status_info(reply));
     const long value = ASN1_INTEGER_get(status);
-    if (value != 0 && value != 1) fail("the server refused the request (status " + std::to_string(value) + ")");
-    if (TS_RESP_get_token(reply) == nullptr) fail("the reply holds no time-stamp token");
+    if (value != 0 && value != 1) fail("le serveur d'horodatage a refuse la demande (statut " + std::to_string(value) + ")");
+    if (TS_RESP_get_token(reply) == nullptr) fail("la reponse ne contient pas de jeton d'horodatage");
 }
 
 // The token must answer our request (version, imprint, nonce) and its signature must verify
@@ -146,7 +146,7 @@ void checkAnswersRequest(TS_REQ* request, TS_RESP* reply)
     PKCS7* token = TS_RESP_get_token(reply);
     if (!PKCS7_type_is_signed(token) || token->d.sign == nullptr || token->d.sign->cert == nullptr ||
         sk_X509_num(token->d.sign->cert) == 0) {
-        fail("the time-stamp token carries no TSA certificate");
+        fail("le jeton d'horodatage ne contient pas le certificat du serveur");
     }
     Owned<X509_STORE, X509_STORE_free> anchors(X509_STORE_new());
     if (!anchors) fail(openSslReason());
@@ -161,7 +161,7 @@ void checkAnswersRequest(TS_REQ* request, TS_RESP* reply)
     TS_VERIFY_CTX_set_store(context.get(), anchors.release());  // the context owns it now
     ERR_clear_error();
     if (TS_RESP_verify_response(context.get(), reply) != 1) {
-        fail("the reply does not answer the request or does not verify (" + openSslReason() + ")");
+        fail("la reponse ne correspond pas a la demande ou sa signature est invalide (" + openSslReason() + ")");
     }
 }
 
@@ -179,30 +179,30 @@ std::vector<unsigned char> derOf(TS_REQ* request)
 
 void attachTimeStamp(CMS_SignerInfo* signer, const std::string& url)
 {
-    if (!isHttpUrl(url)) fail("the time-stamp server's address is not an absolute http or https URL");
+    if (!isHttpUrl(url)) fail("l'adresse du serveur d'horodatage n'est pas une URL http ou https absolue");
     const ASN1_OCTET_STRING* signatureValue = signer ? CMS_SignerInfo_get0_signature(signer) : nullptr;
     if (signatureValue == nullptr || ASN1_STRING_length(signatureValue) <= 0) {
-        fail("the signature has no value to time-stamp yet");
+        fail("la signature n'a pas encore de valeur a horodater");
     }
     OwnedRequest request = makeRequest(signatureValue);
-    if (!request) fail("the request cannot be made (" + openSslReason() + ")");
+    if (!request) fail("la demande ne peut pas etre preparee (" + openSslReason() + ")");
     const std::vector<unsigned char> query = derOf(request.get());
-    if (query.empty()) fail("the request cannot be encoded (" + openSslReason() + ")");
+    if (query.empty()) fail("la demande ne peut pas etre encodee (" + openSslReason() + ")");
 
     const std::vector<unsigned char> answer = postRequest(url, query);
     const unsigned char* cursor = answer.data();
     OwnedReply reply(d2i_TS_RESP(nullptr, &cursor, static_cast<long>(answer.size())));
-    if (!reply || cursor != answer.data() + answer.size()) fail("the reply is not a time-stamp response");
+    if (!reply || cursor != answer.data() + answer.size()) fail("la reponse n'est pas une reponse d'horodatage");
     checkGranted(reply.get());
     checkAnswersRequest(request.get(), reply.get());
 
     unsigned char* tokenDer = nullptr;
     const int tokenLength = i2d_PKCS7(TS_RESP_get_token(reply.get()), &tokenDer);
-    if (tokenLength <= 0) fail("the time-stamp token cannot be encoded");
+    if (tokenLength <= 0) fail("le jeton d'horodatage ne peut pas etre encode");
     const int added = CMS_unsigned_add1_attr_by_NID(signer, NID_id_smime_aa_timeStampToken, V_ASN1_SEQUENCE,
                                                     tokenDer, tokenLength);
     OPENSSL_free(tokenDer);
-    if (added != 1) fail("the time-stamp token cannot be added to the signature");
+    if (added != 1) fail("le jeton d'horodatage ne peut pas etre ajoute a la signature");
 }
 
 } // namespace scribox

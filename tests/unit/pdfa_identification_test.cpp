@@ -35,10 +35,14 @@ void writeSource(const std::string& path, const std::string& creationDate)
 }
 
 // The source identified and written as an incremental update, as the engine does before it signs.
-void identifyIncrementally(const std::string& source, const std::string& result)
+// The signer may set the modification date first.
+void identifyIncrementally(const std::string& source, const std::string& result, const std::string& modified = "")
 {
     PdfMemDocument document;
     document.Load(source.c_str(), true);
+    if (!modified.empty()) {
+        document.GetInfo()->GetObject()->GetDictionary().AddKey(PdfName("ModDate"), PdfString(modified));
+    }
     scribox::addPdfAIdentification(document);
     document.WriteUpdate(result.c_str());
 }
@@ -201,6 +205,18 @@ INSTANTIATE_TEST_SUITE_P(
                       DateCase{"impossibleMonth", "D:20241302", ""},
                       DateCase{"absent", "", ""}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PdfAIdentificationDates, TheXmpFollowsTheModificationDateTheSignerSet)
+{
+    TempFolder work;
+    writeSource(work.file("source.pdf"), "D:20240102030405+01'00'");
+    identifyIncrementally(work.file("source.pdf"), work.file("result.pdf"), "D:20250101120000Z");
+    const WrittenPdf written(work.file("result.pdf"));
+    EXPECT_EQ(written.infoText("ModDate"), "D:20250101120000Z");
+    const Xmp xmp(streamBytes(*written.catalog().GetIndirectKey(PdfName("Metadata"))));
+    EXPECT_EQ(xmp.text("//xmp:ModifyDate"), "2025-01-01T12:00:00Z");
+    EXPECT_EQ(xmp.text("//xmp:CreateDate"), "2024-01-02T03:04:05+01:00");
+}
 
 // A document that already names its PDF/A output intent keeps it, alone: PDF/A allows one
 // destination profile, and the document's colours may rely on its own.
