@@ -5,6 +5,7 @@
 #include "app/build_settings.h"
 #include "app/console.h"
 #include "app/run_end.h"
+#include "platform/pdf_full_load.h"
 #include "platform/pdf_jpeg_image.h"
 #include "platform/pdf_page_isolation.h"
 #include "platform/system_code_page.h"
@@ -69,6 +70,7 @@ void stampSignatureImage(const RunParameters& parameters, const SignatureZone& z
     }
 
     objects.document = std::make_unique<PoDoFo::PdfMemDocument>(toSystemCodePage(parameters.sourcePath).c_str());
+    loadEveryObject(*objects.document);
     const int pageIndex = zone.page > 0 ? zone.page - 1 : 0;
     PoDoFo::PdfPage* page = isolatePageForDrawing(*objects.document, pageIndex);
 

@@ -189,6 +189,78 @@ TEST_F(ImageStamping, ImageThatIsNotJpegEndsTheRunWithError0050)
     EXPECT_FALSE(fileExists(destination));
 }
 
+// Every image that cannot be embedded as it stands: error 0050, nothing written, no hang.
+TEST_F(ImageStamping, BadImagesEndTheRunWithError0050)
+{
+    writePdf(source, 1);
+    makeJpeg(image, "-size 64x64 xc:'#336699'");
+    const std::string jpeg = readFile(image);
+    ASSERT_EQ(runShell("convert -size 40x30 xc:red 'png:" + folder.file("png") + "'").exitStatus, 0);
+    const std::vector<std::pair<const char*, std::string>> cases = {
+        {"png", readFile(folder.file("png"))},
+        {"zero_bytes", ""},
+        {"truncated", jpeg.substr(0, jpeg.size() / 2)},
+        {"20000x20000_declared", withDeclaredSize(jpeg, 20000, 20000)},
+    };
+    for (const auto& [name, bytes] : cases) {
+        SCOPED_TRACE(name);
+        writeFile(image, bytes);
+        std::string printed;
+        EXPECT_EQ(stamp(parameters(), noZone, &printed), 50);
+        EXPECT_NE(printed.find("ERREUR 0050"), std::string::npos) << printed;
+        EXPECT_FALSE(fileExists(destination));
+    }
+    std::remove(image.c_str());
+    EXPECT_EQ(stamp(parameters(), noZone), 50) << "a missing file";
+}
+
+// Sources that the PDF library cannot open: left to the driver (error 0099), nothing written,
+// the source untouched.
+TEST_F(ImageStamping, UnreadableSourcesAreLeftToTheDriver)
+{
+    makeJpeg(image, "-size 40x30 xc:blue");
+    writePdf(source, 2);
+    const std::string pdf = readFile(source);
+    std::string corrupt = pdf;
+    corrupt.replace(corrupt.find("/Type /Font"), 11, "@@(((<<<<<<");
+    const std::vector<std::pair<const char*, std::string>> cases = {
+        {"zero_bytes", ""},
+        {"text", "Ceci n'est pas un PDF.\n"},
+        {"truncated", pdf.substr(0, pdf.size() / 2)},
+        {"corrupt_object", corrupt},
+    };
+    for (const auto& [name, bytes] : cases) {
+        SCOPED_TRACE(name);
+        writeFile(source, bytes);
+        EXPECT_EQ(stamp(parameters(), noZone), -1);
+        EXPECT_FALSE(fileExists(destination));
+        EXPECT_EQ(readFile(source), bytes);
+    }
+
+    writePdf(source, 2);
+    ASSERT_EQ(runShell("qpdf --encrypt secret owner 256 -- '" + source + "' '" + folder.file("locked.pdf") + "'").exitStatus, 0);
+    copyFile(folder.file("locked.pdf"), source);
+    EXPECT_EQ(stamp(parameters(), noZone), -1) << "a user password is needed to open it";
+    EXPECT_FALSE(fileExists(destination));
+}
+
+// A file encrypted with an owner password only opens without a password: it is stamped and
+// stays encrypted.
+TEST_F(ImageStamping, StampsAFileEncryptedWithoutUserPassword)
+{
+    writePdf(folder.file("plain.pdf"), 2);
+    ASSERT_EQ(runShell("qpdf --encrypt '' owner 256 -- '" + folder.file("plain.pdf") + "' '" + source + "'").exitStatus, 0);
+    makeJpeg(image, "-size 127x94 xc:red");
+    const std::string original = readFile(source);
+    ASSERT_EQ(stamp(parameters(), noZone), 0);
+    EXPECT_EQ(readFile(source), original);
+    EXPECT_EQ(qpdfCheckProblems(destination), "");
+    const Raster page = renderPage(destination, 1, 72);
+    EXPECT_EQ(page.warnings, "");
+    EXPECT_GT(page.pixel(300 + 63, 842 - 50 - 47)[0], 200);
+    EXPECT_LT(page.pixel(300 + 63, 842 - 50 - 47)[1], 60);
+}
+
 TEST_F(ImageStamping, ResourcesThatCannotTakeTheImageEndTheRunWithError0051)
 {
     writePdf(source, 1);
