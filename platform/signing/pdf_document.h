@@ -1,0 +1,18 @@
+#pragma once
+// Loading the document to sign, and PoDoFo's failures as sentences.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <podofo/podofo.h>
+
+namespace scribox {
+
+// Loads bytes for an incremental update. Fails with EngineError: not a PDF, damaged,
+// encrypted (an update of an encrypted file cannot be written), or without pages.
+std::unique_ptr<PoDoFo::PdfMemDocument> loadDocumentForUpdate(const std::vector<unsigned char>& bytes);
+
+// PoDoFo's error as a short text: its message and the most precise detail it gives.
+std::string describePdfError(const PoDoFo::PdfError& error);
+
+} // namespace scribox
