@@ -12,8 +12,8 @@
 
 namespace {
 
-// The certificate whose SHA-1 thumbprint was given, stored into the engine. False when the
-// lookup fails in any way, a certificate whose subject name cannot be read included.
+// The certificate whose SHA-1 thumbprint was given, stored into the engine, and the report
+// line. False when any of it fails, a certificate whose subject name cannot be read included.
 bool loadCertificateByThumbprint(scribox::Scribox& engine, const std::wstring& thumbprint)
 {
     try {
@@ -26,7 +26,7 @@ bool loadCertificateByThumbprint(scribox::Scribox& engine, const std::wstring& t
                             toSystemCodePage(thumbprint).c_str(), toSystemCodePage(subjectName).c_str()));
         }
         return true;
-    } catch (const std::exception&) {
+    } catch (...) {
         return false;
     }
 }
