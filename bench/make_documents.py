@@ -2,9 +2,10 @@
 """Writes test PDFs of a chosen page count: text, vector graphics, an image on every
 fifth page, and the grey signature box (127.2 x 93.6 pt, #d9d9d9) on the last page.
 
-Usage: make_documents.py OUTPUT.pdf PAGES [IMAGE_BYTES]
+Usage: make_documents.py OUTPUT.pdf PAGES [IMAGE_BYTES] [--uncompressed]
 The images are noise (incompressible), IMAGE_BYTES each (default 245760), so the file
-size grows with the page count like a scanned-and-typed document does.
+size grows with the page count like a scanned-and-typed document does. With
+--uncompressed the page contents are stored as plain text (small fuzzing seeds).
 """
 import random
 import sys
@@ -69,10 +70,12 @@ WORDS = [w.encode() for w in (
 
 
 def main():
-    if len(sys.argv) not in (3, 4):
+    args = [a for a in sys.argv[1:] if a != "--uncompressed"]
+    compressed = len(args) == len(sys.argv) - 1
+    if len(args) not in (2, 3):
         sys.exit(__doc__)
-    path, pages = sys.argv[1], int(sys.argv[2])
-    image_bytes = int(sys.argv[3]) if len(sys.argv) == 4 else 245760
+    path, pages = args[0], int(args[1])
+    image_bytes = int(args[2]) if len(args) == 3 else 245760
     image_width = 256
     image_height = max(1, image_bytes // (3 * image_width))
     rng = random.Random(pages)
@@ -95,8 +98,12 @@ def main():
                 resources += b" /XObject << /Im1 %d 0 R >>" % image
             pdf.object(page, b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 %d %d] /Resources << %s >> /Contents %d 0 R >>"
                        % (PAGE_WIDTH, PAGE_HEIGHT, resources, content))
-            data = zlib.compress(page_content(index, pages, rng, image is not None))
-            pdf.object(content, b"<< /Length %d /Filter /FlateDecode >>" % len(data), data)
+            data = page_content(index, pages, rng, image is not None)
+            if compressed:
+                data = zlib.compress(data)
+                pdf.object(content, b"<< /Length %d /Filter /FlateDecode >>" % len(data), data)
+            else:
+                pdf.object(content, b"<< /Length %d >>" % len(data), data)
             if image is not None:
                 pixels = rng.randbytes(3 * image_width * image_height)
                 pdf.object(image, b"<< /Type /XObject /Subtype /Image /Width %d /Height %d /ColorSpace /DeviceRGB "
