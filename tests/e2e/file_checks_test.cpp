@@ -195,6 +195,8 @@ INSTANTIATE_TEST_SUITE_P(
                   message(8, "extension .jpe du fichier signature non conforme (JPG ou JPEG attendue)")},
         CheckCase{"sourceMissingCapitalExtension", "1", "@/missing.PDF", "@/missing/new.pdf", std::nullopt, 9,
                   message(9, "PDF source @/missing.PDF non trouve")},
+        CheckCase{"sourceMissingShownByteForByte", "1", "@/-mi ss'\"$(touch pwned)\n\xff.pdf", "@/out/new.pdf",
+                  std::nullopt, 9, message(9, "PDF source @/-mi ss'\"$(touch pwned)\n\xff.pdf non trouve")},
         CheckCase{"sourceNameTooLongForTheSystem", "1", "@/" + longName + ".pdf", "@/out/new.pdf", std::nullopt, 9,
                   message(9, "PDF source @/" + longName + ".pdf non trouve")},
         CheckCase{"destinationBareName", "1", "@/in.pdf", "out.pdf", std::nullopt, 10,
