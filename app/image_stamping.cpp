@@ -76,7 +76,7 @@ void stampSignatureImage(const RunParameters& parameters, const SignatureZone& z
 
     objects.painter = std::make_unique<PoDoFo::PdfPainter>();
     objects.painter->SetPage(page);
-    objects.image = std::make_unique<PoDoFo::PdfImage>(objects.document.get(), nullptr);
+    objects.image = newImageForPage(*objects.document, *page);
 
     try {
         loadJpegIntoImage(*objects.image, parameters.imagePath);

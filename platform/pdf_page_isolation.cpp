@@ -2,6 +2,8 @@
 
 #include <podofo/podofo.h>
 
+#include <string>
+
 using namespace PoDoFo;
 
 namespace {
@@ -91,4 +93,34 @@ PdfPage* isolatePageForDrawing(PdfMemDocument& document, int pageIndex)
     page = document.GetPage(pageIndex);
     if (!page) PODOFO_RAISE_ERROR(ePdfError_PageNotFound);
     return page;
+}
+
+namespace {
+
+bool resourceNameTaken(PdfMemDocument& document, PdfPage& page, const PdfName& name)
+{
+    PdfObject* resources = page.GetResources();
+    if (!resources || !resources->IsDictionary()) return false;
+    PdfObject* images = resolved(document, resources->GetDictionary().GetKey("XObject"));
+    return images && images->IsDictionary() && images->GetDictionary().HasKey(name);
+}
+
+void discard(PdfMemDocument& document, std::unique_ptr<PdfImage>& image)
+{
+    const PdfReference unused = image->GetObject()->Reference();
+    image.reset();
+    delete document.GetObjects().RemoveObject(unused);
+}
+
+} // namespace
+
+std::unique_ptr<PdfImage> newImageForPage(PdfMemDocument& document, PdfPage& page)
+{
+    auto image = std::make_unique<PdfImage>(&document, nullptr);
+    for (int attempt = 0; resourceNameTaken(document, page, image->GetIdentifier()); ++attempt) {
+        discard(document, image);
+        const std::string prefix = "XObSig" + std::to_string(attempt) + "_";
+        image = std::make_unique<PdfImage>(&document, prefix.c_str());
+    }
+    return image;
 }

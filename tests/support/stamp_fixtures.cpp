@@ -26,6 +26,11 @@ void writePdf(const std::string& path, const std::vector<std::string>& pageConte
         objects.push_back("<< /Type /Page /Parent 2 0 R /Contents " + std::to_string(5 + 2 * i) + " 0 R >>");
         objects.push_back("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream");
     }
+    writePdfObjects(path, objects);
+}
+
+void writePdfObjects(const std::string& path, const std::vector<std::string>& objects)
+{
     std::string pdf = "%PDF-1.4\n%\xe2\xe3\xcf\xd3\n";
     std::vector<size_t> offsets;
     for (size_t i = 0; i < objects.size(); ++i) {

@@ -13,6 +13,9 @@ std::string pageLabelContent(int number);
 void writePdf(const std::string& path, const std::vector<std::string>& pageContents);
 void writePdf(const std::string& path, int pageCount);
 
+// A PDF made of these objects (numbered from 1, the first one the catalog), with its xref table.
+void writePdfObjects(const std::string& path, const std::vector<std::string>& objects);
+
 // A JPEG made by ImageMagick: `convert <arguments> path`. Fails the test if it cannot be made.
 void makeJpeg(const std::string& path, const std::string& arguments);
 

@@ -326,6 +326,31 @@ TEST_F(ImageStamping, LandsInThePageCoordinatesWhateverStateTheContentLeaves)
     EXPECT_LT(square[0], 60);
 }
 
+// The library names the new image after its object number; a page that already uses that
+// name for another image (a file stamped and renumbered before) must still get the new one.
+TEST_F(ImageStamping, DrawsItsOwnImageWhenThePageAlreadyUsesTheLibraryName)
+{
+    std::string names;
+    for (int n = 1; n <= 30; ++n) names += "/XOb" + std::to_string(n) + " 4 0 R ";
+    const std::string content = "q 50 0 0 50 20 20 cm /XOb7 Do Q\n";
+    writePdfObjects(source, {"<< /Type /Catalog /Pages 2 0 R >>",
+                             "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                             "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /XObject << " + names +
+                                 ">> >> /Contents 5 0 R >>",
+                             "<< /Type /XObject /Subtype /Image /Width 1 /Height 1 /ColorSpace /DeviceRGB "
+                             "/BitsPerComponent 8 /Length 3 >>\nstream\n" + std::string("\x00\xff\x00", 3) +
+                                 "\nendstream",
+                             "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream"});
+    makeJpeg(image, "-size 127x94 xc:red");
+    ASSERT_EQ(stamp(parameters(), noZone), 0);
+    EXPECT_EQ(qpdfCheckProblems(destination), "");
+    const Raster page = renderPage(destination, 1, 72);
+    EXPECT_EQ(page.warnings, "");
+    EXPECT_GT(page.pixel(300 + 63, 842 - 50 - 47)[0], 200);
+    EXPECT_LT(page.pixel(300 + 63, 842 - 50 - 47)[1], 60) << "the new image, not the page's old one";
+    EXPECT_GT(page.pixel(45, 842 - 45)[1], 200) << "the page's own image still shows";
+}
+
 struct ColourCase {
     const char* name;
     const char* convertArguments;
