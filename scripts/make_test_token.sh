@@ -10,6 +10,8 @@
 #   rsa.pem ecdsa.pem           signer certificates (RSA-2048, ECDSA P-256), keys on the token
 #   nokey.pem                   a certificate on the token without any key
 #   expired.pem                 an expired signer certificate, key on the token
+#   always.pem                  a signer whose key, made on the token, asks for the PIN at each
+#                               signature (CKA_ALWAYS_AUTHENTICATE, as on qualified-signature cards)
 #   *.sha1                      each certificate's SHA-1 thumbprint, 40 upper-case hex digits
 #   nssdb/                      an NSS database trusting the CA (pdfsig -nssdir sql:FOLDER/nssdb)
 # Nothing is read from the network. The keys are for tests only.
@@ -111,7 +113,22 @@ put nokey 03
 put expired 04 key
 put ca 10
 
-for name in ca rsa ecdsa nokey expired; do
+# A key pair generated on the token with CKA_ALWAYS_AUTHENTICATE, and a certificate for it.
+pkcs11-tool --module "$SOFTHSM_MODULE" --token-label "$LABEL" --login --pin "$PIN" \
+    --keypairgen --key-type rsa:2048 --id 05 --label always --always-auth >/dev/null 2>&1
+pkcs11-tool --module "$SOFTHSM_MODULE" --token-label "$LABEL" \
+    --read-object --type pubkey --id 05 -o "$PKI/always.pub.der" >/dev/null 2>&1
+openssl pkey -pubin -inform DER -in "$PKI/always.pub.der" -out "$PKI/always.pub.pem"
+openssl req -new -newkey rsa:2048 -nodes -keyout "$PKI/throwaway.key" -out "$PKI/always.csr" \
+    -subj "/C=FR/O=Tessalograph Test/CN=Test Signer Always Authenticate" 2>/dev/null
+printf 'basicConstraints = critical,CA:FALSE\nkeyUsage = critical,digitalSignature,nonRepudiation\nsubjectKeyIdentifier = hash\nauthorityKeyIdentifier = keyid\n' \
+    > "$PKI/always.ext"
+# The request carries a throwaway key; the certificate gets the token's public key instead.
+openssl x509 -req -in "$PKI/always.csr" -force_pubkey "$PKI/always.pub.pem" -CA "$DIR/ca.pem" -CAkey "$PKI/ca.key" \
+    -set_serial 2000 -days 1825 -sha256 -extfile "$PKI/always.ext" -out "$DIR/always.pem" 2>/dev/null
+put always 05
+
+for name in ca rsa ecdsa nokey expired always; do
     openssl x509 -in "$DIR/$name.pem" -noout -fingerprint -sha1 | sed 's/.*=//; s/://g' > "$DIR/$name.sha1"
 done
 

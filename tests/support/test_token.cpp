@@ -38,6 +38,7 @@ struct MadeToken {
         token.noKeyThumbprint = firstLine(folder.file("nokey.sha1"));
         token.expiredThumbprint = firstLine(folder.file("expired.sha1"));
         token.caThumbprint = firstLine(folder.file("ca.sha1"));
+        token.alwaysAuthenticateThumbprint = firstLine(folder.file("always.sha1"));
         setenv("SOFTHSM2_CONF", token.softhsmConf.c_str(), 1);
     }
 };

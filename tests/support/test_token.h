@@ -18,6 +18,7 @@ struct TestToken {
     std::string noKeyThumbprint;    // a certificate on the token without a key
     std::string expiredThumbprint;  // an expired signer, key on the token
     std::string caThumbprint;       // the CA certificate, also on the token without a key
+    std::string alwaysAuthenticateThumbprint;  // RSA key asking for the PIN at each signature
 };
 
 // Makes the token on first use and sets SOFTHSM2_CONF in this process's environment, so that

@@ -417,6 +417,27 @@ TEST(SigningEngine, WrongPinFailsAfterOneLoginAttempt)
     EXPECT_EQ(logins, 1u);
 }
 
+// Such keys (common on qualified-signature cards) ask for the PIN again at the signature;
+// the engine answers with the run's PIN, with no console prompt.
+TEST(SigningEngine, KeyThatAsksForThePinAtEachSignatureSigns)
+{
+    const TestToken& token = testToken();
+    TempFolder folder;
+    setenv("PKCS11SPY", token.softhsmModule.c_str(), 1);
+    setenv("PKCS11SPY_OUTPUT", folder.file("spy.log").c_str(), 1);
+    Signing how;
+    how.thumbprint = token.alwaysAuthenticateThumbprint;
+    how.module = "/usr/lib/x86_64-linux-gnu/pkcs11-spy.so";
+    const std::string pdf = sourcePdf(1);
+    Bytes signedBytes;
+    EXPECT_NO_THROW(signedBytes = sign(pdf, how));
+    unsetenv("PKCS11SPY");
+    unsetenv("PKCS11SPY_OUTPUT");
+    expectSound(pdf, signedBytes);
+    const std::string log = readFile(folder.file("spy.log"));
+    EXPECT_NE(log.find("CKU_CONTEXT_SPECIFIC"), std::string::npos);
+}
+
 TEST(SigningEngine, ExpiredCertificateStillSigns)
 {
     const TestToken& token = testToken();
