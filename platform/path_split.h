@@ -10,9 +10,9 @@ struct PathParts {
     std::string extension;  // from the last dot after the folder, dot included; empty when none
 };
 
-// The parts live in fixed buffers in the calling code's contract: a drive of 2 bytes, and a
-// folder, name or extension of at most this many bytes. A part that would not fit comes back
-// empty, so that whatever check reads it refuses the path; nothing is ever cut.
+// A folder, name or extension longer than this (what a 256-byte buffer holds) comes back
+// empty, so that the check that reads it refuses the path: a destination's folder is then
+// "not found", an extension is not the expected one. Nothing is ever cut.
 constexpr std::size_t longestPathPart = 255;
 
 PathParts splitPath(const std::string& path);
