@@ -51,7 +51,12 @@ void identifyIncrementally(const std::string& source, const std::string& result,
 struct WrittenPdf {
     PdfVecObjects objects;
     PdfParser parser;
-    explicit WrittenPdf(const std::string& path) : parser(&objects, path.c_str(), false) {}
+    explicit WrittenPdf(const std::string& path) : parser(owningAll(objects), path.c_str(), false) {}
+    static PdfVecObjects* owningAll(PdfVecObjects& vector)
+    {
+        vector.SetAutoDelete(true);
+        return &vector;
+    }
     const PdfObject& trailer() const { return *parser.GetTrailer(); }
     const PdfObject& catalog() const { return *trailer().GetIndirectKey(PdfName("Root")); }
     const PdfObject& info() const { return *trailer().GetIndirectKey(PdfName("Info")); }
