@@ -13,9 +13,26 @@
 StampingObjects::StampingObjects() = default;
 StampingObjects::~StampingObjects() { releaseStampingObjects(*this); }
 
+namespace {
+
+// A drawing that an error interrupted is still open; the library frees its buffers only
+// when the page is finished. Nothing is written by this.
+void closeOpenDrawing(PoDoFo::PdfPainter* painter)
+{
+    if (!painter || !painter->GetPage()) return;
+    try {
+        painter->FinishPage();
+    } catch (...) {
+        // Released all the same.
+    }
+}
+
+} // namespace
+
 void releaseStampingObjects(StampingObjects& objects)
 {
     objects.image.reset();
+    closeOpenDrawing(objects.painter.get());
     objects.painter.reset();
     objects.document.reset();
 }
@@ -69,7 +86,10 @@ void stampSignatureImage(const RunParameters& parameters, const SignatureZone& z
                                   : "\n--- signature probante Etape 1 : incrustation image signature ---\n");
     }
 
-    objects.document = std::make_unique<PoDoFo::PdfMemDocument>(toSystemCodePage(parameters.sourcePath).c_str());
+    // Built first and then loaded, so that a source that fails to load is still released
+    // with whatever the library had read of it.
+    objects.document = std::make_unique<PoDoFo::PdfMemDocument>();
+    objects.document->Load(toSystemCodePage(parameters.sourcePath).c_str());
     loadEveryObject(*objects.document);
     const int pageIndex = zone.page > 0 ? zone.page - 1 : 0;
     PoDoFo::PdfPage* page = isolatePageForDrawing(*objects.document, pageIndex);

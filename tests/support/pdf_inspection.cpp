@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <regex>
 #include <sstream>
 
 #include "tests/support/test_support.h"
@@ -24,13 +23,11 @@ std::vector<PageOutline> readPageOutlines(const std::string& pdf)
     std::istringstream lines(shown.out);
     std::string line;
     bool inContent = false;
-    static const std::regex pageLine(R"(^page \d+: (\d+ \d+) R)");
-    static const std::regex imageLine(R"(^\s+/(\S+): (\d+ \d+) R, (\d+) x (\d+))");
-    static const std::regex contentLine(R"(^\s+(\d+ \d+) R\s*$)");
     while (std::getline(lines, line)) {
-        std::smatch match;
-        if (std::regex_search(line, match, pageLine)) {
-            pages.push_back({match[1].str(), {}, {}});
+        int number = 0, generation = 0, width = 0, height = 0;
+        char name[256] = {};
+        if (std::sscanf(line.c_str(), "page %*d: %d %d R", &number, &generation) == 2) {
+            pages.push_back({std::to_string(number) + " " + std::to_string(generation), {}, {}});
             inContent = false;
         } else if (pages.empty()) {
             continue;
@@ -38,10 +35,11 @@ std::vector<PageOutline> readPageOutlines(const std::string& pdf)
             inContent = true;
         } else if (line.find("images:") != std::string::npos) {
             inContent = false;
-        } else if (!inContent && std::regex_search(line, match, imageLine)) {
-            pages.back().images.push_back({match[1].str(), match[2].str(), std::stoi(match[3].str()), std::stoi(match[4].str())});
-        } else if (inContent && std::regex_search(line, match, contentLine)) {
-            pages.back().contents.push_back(match[1].str());
+        } else if (!inContent &&
+                   std::sscanf(line.c_str(), " /%255[^:]: %d %d R, %d x %d", name, &number, &generation, &width, &height) == 5) {
+            pages.back().images.push_back({name, std::to_string(number) + " " + std::to_string(generation), width, height});
+        } else if (inContent && std::sscanf(line.c_str(), " %d %d R", &number, &generation) == 2) {
+            pages.back().contents.push_back(std::to_string(number) + " " + std::to_string(generation));
         }
     }
     return pages;
