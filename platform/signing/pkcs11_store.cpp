@@ -187,7 +187,9 @@ bool Pkcs11Store::holdsWithoutKey(const std::string& thumbprint) const
 
 KeyPointer Pkcs11Store::privateKeyFor(const CertificateData& certificate, const SecretText& pin)
 {
-    if (certificate.tokenIndex >= tokenSlots_.size()) throw EngineError("le jeton du certificat n'est plus disponible");
+    if (slots_ == nullptr || certificate.tokenIndex >= tokenSlots_.size()) {
+        throw EngineError("le jeton du certificat n'est plus ouvert : le certificat doit etre charge de nouveau");
+    }
     PKCS11_SLOT* slot = &slots_[tokenSlots_[certificate.tokenIndex]];
     const std::string token = "[" + certificate.tokenLabel + "]";
     ERR_clear_error();
@@ -248,6 +250,20 @@ KeyPointer Pkcs11Store::privateKeyFor(const CertificateData& certificate, const 
                       token);
 }
 
-void Pkcs11Store::endSigning() { PKCS11_set_ui_method(context_, nullptr, nullptr); }
+void Pkcs11Store::endSigning()
+{
+    PKCS11_set_ui_method(context_, nullptr, nullptr);
+    if (slots_ == nullptr) return;
+    for (unsigned int slot : tokenSlots_) {
+        int loggedIn = 0;
+        if (PKCS11_is_logged_in(&slots_[slot], 0, &loggedIn) == 0 && loggedIn) PKCS11_logout(&slots_[slot]);
+    }
+    PKCS11_release_all_slots(context_, slots_, slotCount_);
+    slots_ = nullptr;
+    slotCount_ = 0;
+    tokenSlots_.clear();
+    signing_.clear();
+    ERR_clear_error();
+}
 
 } // namespace scribox

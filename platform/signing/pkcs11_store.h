@@ -37,6 +37,8 @@ public:
     // on its private key; the key itself stays on the token. The PIN stays in use until
     // endSigning() for keys that ask for it again at each signature.
     KeyPointer privateKeyFor(const CertificateData& certificate, const SecretText& pin);
+    // Logs out and lets the tokens go, which wipes libp11's own copy of the PIN. Every key
+    // handle must be freed before. The store lists nothing and signs nothing afterwards.
     void endSigning();
 
 private:

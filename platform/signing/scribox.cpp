@@ -38,6 +38,14 @@ std::vector<std::string> textLines(const std::string& text)
     return lines;
 }
 
+// After a signature, successful or not, the token is logged out and let go; a later lookup
+// opens the store again.
+void finishSigning(const CertificateData& certificate, std::shared_ptr<Pkcs11Store>& openStore)
+{
+    certificate.store->endSigning();
+    openStore.reset();
+}
+
 bool isUrlCharacter(char c) { return static_cast<unsigned char>(c) > 0x20 && static_cast<unsigned char>(c) < 0x7F; }
 
 } // namespace
@@ -174,34 +182,38 @@ std::vector<unsigned char> Scribox::ApplyDigitalSignature()
         request.pdfA = SaveAsPDFA;
         request.signingTime = now;
 
-        KeyPointer key = certificate->store->privateKeyFor(*certificate, pin);
         CmsSigner signer;
         signer.certificate = certificate->certificate.get();
         for (const auto& issuer : certificate->issuers) signer.issuers.push_back(issuer.get());
-        signer.key = key.get();
         signer.timeStampUrl = timeStamping_.ServerURL();
-        const CmsMaker makeCms = [&signer](const unsigned char(&digest)[Sha256Length]) { return makeDetachedCms(digest, signer); };
-
-        std::size_t room = estimatedCmsSize(signer);
-        auto document = std::move(state_->document);
-        SignedOutput output = writeSignedDocument(*document, state_->source, request, room, makeCms);
-        if (output.bytes.empty()) {
-            // Too small (a larger time-stamp token than foreseen): once more with room to spare.
-            room = output.cmsSize + (signer.timeStampUrl.empty() ? 512 : 4096);
-            document = loadDocumentForUpdate(state_->source);
+        SignedOutput output;
+        {
+            KeyPointer key = certificate->store->privateKeyFor(*certificate, pin);
+            signer.key = key.get();
+            const CmsMaker makeCms = [&signer](const unsigned char(&digest)[Sha256Length]) {
+                return makeDetachedCms(digest, signer);
+            };
+            std::size_t room = estimatedCmsSize(signer);
+            auto document = std::move(state_->document);
             output = writeSignedDocument(*document, state_->source, request, room, makeCms);
+            if (output.bytes.empty()) {
+                // Too small (a larger time-stamp token than foreseen): once more with room to spare.
+                room = output.cmsSize + (signer.timeStampUrl.empty() ? 512 : 4096);
+                document = loadDocumentForUpdate(state_->source);
+                output = writeSignedDocument(*document, state_->source, request, room, makeCms);
+            }
         }
-        certificate->store->endSigning();
+        finishSigning(*certificate, state_->store);
         if (output.bytes.empty()) {
             throw EngineError("la signature (" + std::to_string(output.cmsSize) +
                               " octets) ne tient pas dans la place reservee du document");
         }
         return std::move(output.bytes);
     } catch (const PoDoFo::PdfError& error) {
-        certificate->store->endSigning();
+        finishSigning(*certificate, state_->store);
         throw EngineError("le document PDF ne peut pas etre signe : " + describePdfError(error));
     } catch (...) {
-        certificate->store->endSigning();
+        finishSigning(*certificate, state_->store);
         throw;
     }
 }
