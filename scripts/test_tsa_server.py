@@ -8,6 +8,7 @@ and answers POSTs to /TSAServer.aspx with `openssl ts -reply`. Paths that act up
 for the tests of a client's checks:
   /reject     the request is refused (the TSA accepts SHA-512 imprints only)
   /mismatch   a valid token, but for another imprint and another nonce
+  /tampered   the right token with its time changed after signing (its signature fails)
   /error      HTTP 500
   /garbage    HTTP 200 with a body that is no time-stamp response
 """
@@ -35,6 +36,16 @@ def make_handler(folder):
             subprocess.run(command, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             with open(reply_file, "rb") as f:
                 return f.read()
+
+    def tampered(reply_der):
+        # The first GeneralizedTime is the token's genTime: change its last digit of seconds.
+        at = reply_der.find(b"\x18\x0f")
+        if at < 0:
+            raise ValueError("no time in the reply")
+        changed = bytearray(reply_der)
+        digit = at + 2 + 13
+        changed[digit] = ord("0") + (changed[digit] - ord("0") + 1) % 10
+        return bytes(changed)
 
     def other_query():
         with tempfile.TemporaryDirectory() as work:
@@ -65,6 +76,8 @@ def make_handler(folder):
                     self.answer(200, reply(query, None))
                 elif self.path == "/reject":
                     self.answer(200, reply(query, "tsa_reject"))
+                elif self.path == "/tampered":
+                    self.answer(200, tampered(reply(query, None)))
                 elif self.path == "/mismatch":
                     self.answer(200, reply(other_query(), None))
                 elif self.path == "/error":

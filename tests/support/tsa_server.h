@@ -17,7 +17,7 @@ public:
     TsaServer& operator=(const TsaServer&) = delete;
 
     // http://127.0.0.1:<port><path>; the server's own path is /TSAServer.aspx. Its other
-    // paths misbehave on purpose: /reject, /mismatch, /error, /garbage.
+    // paths misbehave on purpose: /reject, /mismatch, /tampered, /error, /garbage.
     std::string url(const std::string& path = "/TSAServer.aspx") const;
     std::string caCertificate() const;   // PEM root of the TSA certificate
     std::string tsaCertificate() const;  // PEM TSA certificate

@@ -148,6 +148,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FailureCase{"refused", [](const TsaServer& s) { return s.url("/reject"); }},
         FailureCase{"tokenForAnotherRequest", [](const TsaServer& s) { return s.url("/mismatch"); }},
+        FailureCase{"tokenSignatureBroken", [](const TsaServer& s) { return s.url("/tampered"); }},
         FailureCase{"httpError", [](const TsaServer& s) { return s.url("/error"); }},
         FailureCase{"notATimeStampResponse", [](const TsaServer& s) { return s.url("/garbage"); }},
         FailureCase{"notFound", [](const TsaServer& s) { return s.url("/nothing-here"); }},
