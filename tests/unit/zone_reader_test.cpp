@@ -178,11 +178,21 @@ INSTANTIATE_TEST_SUITE_P(
                        box(100, 629, 200, 589) + "</p></d>",
                    -1, u, u, u, u, u, true},
         ReaderCase{"plainDoctypeIsFine",
-                   "<!DOCTYPE d><d><p i=\"1\" width=\"1\" height=\"2\">" + box(100, 629, 200, 589) + "</p></d>", 1, 1, 530, 390, 100, 200},
-        ReaderCase{"tooDeep", nested(100000), -1, u, u, u, u, u, true},
-        ReaderCase{"hugeAttribute", portraitPage(box(100, 629, 200, 589, " filled_rect=\"" + std::string(20'000'000, '7') + "\"")),
-                   -1, u, u, u, u, u, true}),
+                   "<!DOCTYPE d><d><p i=\"1\" width=\"1\" height=\"2\">" + box(100, 629, 200, 589) + "</p></d>", 1, 1, 530, 390, 100, 200}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Built inside the test: as table entries these texts would be copied at every start of
+// the test program.
+TEST(ZoneReaderInput, OversizedTextsFailTheLoad)
+{
+    for (const std::string& xml :
+         {nested(100000), portraitPage(box(100, 629, 200, 589, " filled_rect=\"" + std::string(20'000'000, '7') + "\""))}) {
+        const ReaderOutcome outcome = readZone(xml.c_str());
+        EXPECT_EQ(outcome.result, -1);
+        EXPECT_EQ(outcome.page, untouched);
+        EXPECT_EQ(outcome.printed, loadMessage);
+    }
+}
 
 TEST(ZoneReaderColours, TakeNoPartInTheChoice)
 {
