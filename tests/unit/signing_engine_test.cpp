@@ -3,6 +3,8 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <optional>
 #include <podofo/podofo.h>
 #include <sstream>
@@ -395,18 +397,43 @@ std::string failureOf(const std::function<void()>& action)
     return "";
 }
 
+const char* const spyModule = "/usr/lib/x86_64-linux-gnu/pkcs11-spy.so";
+
+// Runs the action in a child process and returns its failure message ("" when it went
+// through, "?" when the child died). OpenSC's spy module, which logs every PKCS#11 call,
+// reads its settings once per process and leaks on unload: it only ever lives in a child.
+std::string failureInChild(const std::function<void()>& action)
+{
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) return "?";
+    const pid_t child = fork();
+    if (child == 0) {
+        close(pipeEnds[0]);
+        const std::string message = failureOf(action);
+        const ssize_t written = write(pipeEnds[1], message.data(), message.size());
+        _exit(written == static_cast<ssize_t>(message.size()) ? 0 : 1);
+    }
+    close(pipeEnds[1]);
+    std::string message;
+    char buffer[512];
+    for (ssize_t count; (count = read(pipeEnds[0], buffer, sizeof buffer)) > 0;) message.append(buffer, static_cast<size_t>(count));
+    close(pipeEnds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? message : "?";
+}
+
 TEST(SigningEngine, WrongPinFailsAfterOneLoginAttempt)
 {
     const TestToken& token = testToken();
     TempFolder folder;
-    // OpenSC's spy module logs every PKCS#11 call on its way to SoftHSM.
     setenv("PKCS11SPY", token.softhsmModule.c_str(), 1);
     setenv("PKCS11SPY_OUTPUT", folder.file("spy.log").c_str(), 1);
     Signing how;
     how.thumbprint = token.rsaThumbprint;
     how.pin = L"9999";
-    how.module = "/usr/lib/x86_64-linux-gnu/pkcs11-spy.so";
-    const std::string message = failureOf([&] { sign(sourcePdf(1), how); });
+    how.module = spyModule;
+    const std::string message = failureInChild([&] { sign(sourcePdf(1), how); });
     unsetenv("PKCS11SPY");
     unsetenv("PKCS11SPY_OUTPUT");
     EXPECT_NE(message.find("PIN"), std::string::npos) << message;
@@ -427,13 +454,12 @@ TEST(SigningEngine, KeyThatAsksForThePinAtEachSignatureSigns)
     setenv("PKCS11SPY_OUTPUT", folder.file("spy.log").c_str(), 1);
     Signing how;
     how.thumbprint = token.alwaysAuthenticateThumbprint;
-    how.module = "/usr/lib/x86_64-linux-gnu/pkcs11-spy.so";
+    how.module = spyModule;
     const std::string pdf = sourcePdf(1);
-    Bytes signedBytes;
-    EXPECT_NO_THROW(signedBytes = sign(pdf, how));
+    EXPECT_EQ(failureInChild([&] { writeFile(folder.file("signed.pdf"), textOf(sign(pdf, how))); }), "");
     unsetenv("PKCS11SPY");
     unsetenv("PKCS11SPY_OUTPUT");
-    expectSound(pdf, signedBytes);
+    expectSound(pdf, bytesOf(readFile(folder.file("signed.pdf"))));
     const std::string log = readFile(folder.file("spy.log"));
     EXPECT_NE(log.find("CKU_CONTEXT_SPECIFIC"), std::string::npos);
 }
