@@ -1,5 +1,7 @@
 #include "tests/support/stamp_fixtures.h"
 
+#include "tests/support/raw_pdf.h"
+
 #include <gtest/gtest.h>
 
 #include "tests/support/test_support.h"
@@ -31,22 +33,7 @@ void writePdf(const std::string& path, const std::vector<std::string>& pageConte
 
 void writePdfObjects(const std::string& path, const std::vector<std::string>& objects)
 {
-    std::string pdf = "%PDF-1.4\n%\xe2\xe3\xcf\xd3\n";
-    std::vector<size_t> offsets;
-    for (size_t i = 0; i < objects.size(); ++i) {
-        offsets.push_back(pdf.size());
-        pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-    }
-    const size_t xref = pdf.size();
-    pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (size_t offset : offsets) {
-        char entry[32];
-        snprintf(entry, sizeof entry, "%010zu 00000 n \n", offset);
-        pdf += entry;
-    }
-    pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-           std::to_string(xref) + "\n%%EOF\n";
-    writeFile(path, pdf);
+    writeFile(path, pdfFromObjects(objects, 1));
 }
 
 void writePdf(const std::string& path, int pageCount)

@@ -1,5 +1,7 @@
 #include "tests/support/test_pdf_builder.h"
 
+#include "tests/support/raw_pdf.h"
+
 #include <cctype>
 #include <cstdio>
 #include <fstream>
@@ -56,22 +58,7 @@ std::string TestPdfBuilder::bytes() const
     all.push_back("<< /Type /Catalog /Pages 1 0 R >>");
     all.insert(all.end(), objects_.begin(), objects_.end());
 
-    std::string pdf = "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n";
-    std::vector<size_t> offsets;
-    for (size_t i = 0; i < all.size(); ++i) {
-        offsets.push_back(pdf.size());
-        pdf += std::to_string(i + 1) + " 0 obj\n" + all[i] + "\nendobj\n";
-    }
-    const size_t xref = pdf.size();
-    pdf += "xref\n0 " + std::to_string(all.size() + 1) + "\n0000000000 65535 f \n";
-    for (size_t offset : offsets) {
-        char line[32];
-        std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
-        pdf += line;
-    }
-    pdf += "trailer\n<< /Size " + std::to_string(all.size() + 1) + " /Root 2 0 R >>\nstartxref\n" +
-           std::to_string(xref) + "\n%%EOF\n";
-    return pdf;
+    return pdfFromObjects(all, 2);
 }
 
 void TestPdfBuilder::write(const std::string& path) const

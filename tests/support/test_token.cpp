@@ -1,6 +1,7 @@
 #include "tests/support/test_token.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <stdexcept>
 
@@ -15,16 +16,35 @@ std::string firstLine(const std::string& path)
     return text.substr(0, text.find_first_of("\r\n"));
 }
 
+// The test run makes one token first (a CTest fixture); each test process works on its own
+// copy, which costs milliseconds where making a token costs seconds.
+bool copyTemplate(const std::string& destination)
+{
+    namespace fs = std::filesystem;
+    const std::string templateFolder = TESSALOGRAPH_TEST_TOKEN_TEMPLATE;
+    if (!fs::exists(templateFolder + "/always.sha1") || !fs::exists(templateFolder + "/nssdb")) return false;
+    fs::copy(templateFolder, destination, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    std::string conf = readFile(destination + "/softhsm2.conf");
+    for (size_t at = conf.find(templateFolder); at != std::string::npos; at = conf.find(templateFolder, at)) {
+        conf.replace(at, templateFolder.size(), destination);
+        at += destination.size();
+    }
+    writeFile(destination + "/softhsm2.conf", conf);
+    return true;
+}
+
 struct MadeToken {
     TempFolder folder;
     TestToken token;
 
     MadeToken()
     {
-        const std::string script = sourceDir() + "/scripts/make_test_token.sh";
-        const RunResult made = runProgram("/bin/sh", {script, folder.path()});
-        if (made.exitStatus != 0) {
-            throw std::runtime_error("make_test_token.sh failed: " + made.out + made.err);
+        if (!copyTemplate(folder.path())) {
+            const std::string script = sourceDir() + "/scripts/make_test_token.sh";
+            const RunResult made = runProgram("/bin/sh", {script, folder.path()});
+            if (made.exitStatus != 0) {
+                throw std::runtime_error("make_test_token.sh failed: " + made.out + made.err);
+            }
         }
         token.folder = folder.path();
         token.softhsmConf = folder.file("softhsm2.conf");
