@@ -76,7 +76,8 @@ void TSAConfiguration::setServerURL(const std::string& url)
     bool valid = (scheme == "http" || scheme == "https") && url.size() > schemeEnd + 3 &&
                  url[schemeEnd + 3] != '/' && url[schemeEnd + 3] != '?' && url[schemeEnd + 3] != '#';
     for (char c : url) valid = valid && isUrlCharacter(c);
-    if (!valid) throw EngineError("l'adresse du serveur d'horodatage [" + url + "] n'est pas une URL http ou https absolue");
+    // The address is a setting: it is never shown.
+    if (!valid) throw EngineError("l'adresse du serveur d'horodatage n'est pas une URL http ou https absolue");
     serverUrl_ = url;
 }
 
