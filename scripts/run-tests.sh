@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Set-up, then the whole test suite in a build with a short pause (build-tests/), then the
-# same suite in an AddressSanitizer + UndefinedBehaviorSanitizer build (build-asan/).
+# same suite in an AddressSanitizer + UndefinedBehaviorSanitizer build (build-asan/), each
+# test program split into shards that run side by side (tests/sanitizer/run-sharded.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -12,5 +13,14 @@ cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSALOGRAPH_DURATI
 cmake --build build-asan -j"$(nproc)"
 (
     source tests/sanitizer/options.sh
-    ctest --test-dir build-asan -j"$(nproc)" --output-on-failure --timeout 900
+    # Tests that time themselves run alone afterwards: with every core busy under the
+    # sanitizers, their limits would measure the load.
+    timed='PageAnalysisLimits.*'
+    # SoftHSM keeps allocations of its own past C_Finalize in these two paths and is unloaded
+    # before the leak check, so LeakSanitizer cannot name it to suppress it: they run with leak
+    # detection off, AddressSanitizer and UndefinedBehaviorSanitizer still on.
+    unloaded='SigningEngine.WrongPinFailsAfterOneLoginAttempt:SigningEngine.KeyThatAsksForThePinAtEachSignatureSigns'
+    bash tests/sanitizer/run-sharded.sh "$(nproc)" "-$timed:$unloaded" build-asan/tests/unit_tests build-asan/tests/e2e_tests
+    bash tests/sanitizer/run-sharded.sh 1 "$timed" build-asan/tests/unit_tests
+    ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0" bash tests/sanitizer/run-sharded.sh 1 "$unloaded" build-asan/tests/unit_tests
 )
