@@ -1,5 +1,7 @@
 #include "platform/signing/cms_signature.h"
 
+#include "platform/signing/openssl_error.h"
+
 #include <algorithm>
 #include <memory>
 
@@ -14,16 +16,6 @@ namespace scribox {
 namespace {
 
 using Bytes = std::string;
-
-std::string openSslReason()
-{
-    const unsigned long code = ERR_peek_last_error();
-    ERR_clear_error();
-    if (code == 0) return "raison inconnue";
-    char text[256];
-    ERR_error_string_n(code, text, sizeof text);
-    return text;
-}
 
 Bytes derOf(const X509_ATTRIBUTE* attribute)
 {
@@ -69,13 +61,13 @@ Bytes signOnToken(const Bytes& data, EVP_PKEY* key)
 {
     std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), EVP_MD_CTX_free);
     if (!context || EVP_DigestSignInit(context.get(), nullptr, EVP_sha256(), nullptr, key) != 1) {
-        throw EngineError("la signature ne peut pas etre preparee avec la cle du jeton (" + openSslReason() + ")");
+        throw EngineError("la signature ne peut pas etre preparee avec la cle du jeton (" + takeOpenSslError() + ")");
     }
     size_t length = static_cast<size_t>(EVP_PKEY_get_size(key));
     Bytes signature(length, '\0');
     if (EVP_DigestSign(context.get(), reinterpret_cast<unsigned char*>(signature.data()), &length,
                        reinterpret_cast<const unsigned char*>(data.data()), data.size()) != 1) {
-        throw EngineError("le jeton n'a pas pu signer (" + openSslReason() + ")");
+        throw EngineError("le jeton n'a pas pu signer (" + takeOpenSslError() + ")");
     }
     signature.resize(length);
     return signature;
@@ -114,12 +106,12 @@ std::string makeDetachedCms(const unsigned char (&digest)[Sha256Length], const C
     const unsigned int flags = CMS_DETACHED | CMS_BINARY | CMS_PARTIAL | CMS_NOSMIMECAP;
     std::unique_ptr<CMS_ContentInfo, decltype(&CMS_ContentInfo_free)> cms(
         CMS_sign(nullptr, nullptr, nullptr, nullptr, flags), CMS_ContentInfo_free);
-    if (!cms) throw EngineError("la signature CMS ne peut pas etre creee (" + openSslReason() + ")");
+    if (!cms) throw EngineError("la signature CMS ne peut pas etre creee (" + takeOpenSslError() + ")");
     // CMS_CADES adds signing-certificate-v2; CMS_PARTIAL keeps OpenSSL from signing (it
     // would add a signing time, which PAdES forbids).
     CMS_SignerInfo* signerInfo = CMS_add1_signer(cms.get(), signer.certificate, signer.key, EVP_sha256(), flags | CMS_CADES);
     if (signerInfo == nullptr) {
-        throw EngineError("le certificat ou sa cle ne conviennent pas a une signature CMS (" + openSslReason() + ")");
+        throw EngineError("le certificat ou sa cle ne conviennent pas a une signature CMS (" + takeOpenSslError() + ")");
     }
     for (X509* issuer : signer.issuers) {
         if (CMS_add1_cert(cms.get(), issuer) != 1) ERR_clear_error();  // already there: fine
@@ -127,7 +119,7 @@ std::string makeDetachedCms(const unsigned char (&digest)[Sha256Length], const C
     if (CMS_signed_add1_attr_by_NID(signerInfo, NID_pkcs9_contentType, V_ASN1_OBJECT, OBJ_nid2obj(NID_pkcs7_data), -1) != 1 ||
         CMS_signed_add1_attr_by_NID(signerInfo, NID_pkcs9_messageDigest, V_ASN1_OCTET_STRING, digest,
                                     static_cast<int>(Sha256Length)) != 1) {
-        throw EngineError("les attributs signes ne peuvent pas etre ajoutes (" + openSslReason() + ")");
+        throw EngineError("les attributs signes ne peuvent pas etre ajoutes (" + takeOpenSslError() + ")");
     }
 
     const Bytes attributes = signedAttributesDer(signerInfo);
@@ -141,7 +133,7 @@ std::string makeDetachedCms(const unsigned char (&digest)[Sha256Length], const C
 
     unsigned char* der = nullptr;
     const int length = i2d_CMS_ContentInfo(cms.get(), &der);
-    if (length <= 0) throw EngineError("la signature CMS ne peut pas etre encodee (" + openSslReason() + ")");
+    if (length <= 0) throw EngineError("la signature CMS ne peut pas etre encodee (" + takeOpenSslError() + ")");
     std::string result(reinterpret_cast<char*>(der), static_cast<size_t>(length));
     OPENSSL_free(der);
     return result;

@@ -1,5 +1,7 @@
 #include "platform/signing/pkcs11_store.h"
 
+#include "platform/signing/openssl_error.h"
+
 #include <cstring>
 
 #include <libp11.h>
@@ -20,16 +22,6 @@ constexpr unsigned long PinInvalid = 0xA1;
 constexpr unsigned long PinLengthRange = 0xA2;
 constexpr unsigned long PinExpired = 0xA3;
 constexpr unsigned long PinLocked = 0xA4;
-
-std::string lastLibraryError()
-{
-    const unsigned long code = ERR_peek_last_error();
-    ERR_clear_error();
-    if (code == 0) return "";
-    char text[256];
-    ERR_error_string_n(code, text, sizeof text);
-    return text;
-}
 
 unsigned long lastTokenCode()
 {
@@ -100,7 +92,7 @@ void Pkcs11Store::readTokens()
     if (PKCS11_enumerate_slots(context_, &slots_, &slotCount_) != 0) {
         slots_ = nullptr;
         slotCount_ = 0;
-        throw EngineError("les lecteurs du module PKCS#11 ne peuvent pas etre lus (" + lastLibraryError() + ")");
+        throw EngineError("les lecteurs du module PKCS#11 ne peuvent pas etre lus (" + takeOpenSslError("") + ")");
     }
     std::vector<X509Pointer> all;
     for (unsigned int s = 0; s < slotCount_; ++s) {
@@ -229,7 +221,7 @@ KeyPointer Pkcs11Store::privateKeyFor(const CertificateData& certificate, const 
     PKCS11_CERT* certificates = nullptr;
     unsigned int certificateCount = 0;
     if (PKCS11_enumerate_certs(slot->token, &certificates, &certificateCount) != 0) {
-        throw EngineError("les certificats du jeton " + token + " ne peuvent pas etre lus (" + lastLibraryError() + ")");
+        throw EngineError("les certificats du jeton " + token + " ne peuvent pas etre lus (" + takeOpenSslError("") + ")");
     }
     for (unsigned int c = 0; c < certificateCount; ++c) {
         if (certificates[c].x509 == nullptr || X509_cmp(certificates[c].x509, certificate.certificate.get()) != 0) {
@@ -240,7 +232,7 @@ KeyPointer Pkcs11Store::privateKeyFor(const CertificateData& certificate, const 
         EVP_PKEY* handle = PKCS11_get_private_key(key);
         if (handle == nullptr) {
             throw EngineError("la cle privee du certificat ne peut pas etre utilisee sur le jeton " + token + " (" +
-                              lastLibraryError() + ")");
+                              takeOpenSslError("") + ")");
         }
         ERR_clear_error();
         return KeyPointer(handle, EVP_PKEY_free);

@@ -1,5 +1,7 @@
 #include "platform/signing/timestamp_client.h"
 
+#include "platform/signing/openssl_error.h"
+
 #include <cctype>
 #include <curl/curl.h>
 #include <memory>
@@ -36,16 +38,6 @@ using OwnedReply = Owned<TS_RESP, TS_RESP_free>;
 [[noreturn]] void fail(const std::string& reason)
 {
     throw EngineError("horodatage impossible : " + reason);
-}
-
-std::string openSslReason()
-{
-    const unsigned long code = ERR_get_error();
-    ERR_clear_error();
-    if (code == 0) return "erreur inconnue";
-    char text[256];
-    ERR_error_string_n(code, text, sizeof text);
-    return text;
 }
 
 bool isHttpUrl(const std::string& url)
@@ -149,19 +141,19 @@ void checkAnswersRequest(TS_REQ* request, TS_RESP* reply)
         fail("le jeton d'horodatage ne contient pas le certificat du serveur");
     }
     Owned<X509_STORE, X509_STORE_free> anchors(X509_STORE_new());
-    if (!anchors) fail(openSslReason());
+    if (!anchors) fail(takeOpenSslError("erreur inconnue"));
     for (int i = 0; i < sk_X509_num(token->d.sign->cert); ++i) {
-        if (X509_STORE_add_cert(anchors.get(), sk_X509_value(token->d.sign->cert, i)) != 1) fail(openSslReason());
+        if (X509_STORE_add_cert(anchors.get(), sk_X509_value(token->d.sign->cert, i)) != 1) fail(takeOpenSslError("erreur inconnue"));
     }
     X509_STORE_set_flags(anchors.get(), X509_V_FLAG_PARTIAL_CHAIN);
 
     Owned<TS_VERIFY_CTX, TS_VERIFY_CTX_free> context(TS_REQ_to_TS_VERIFY_CTX(request, nullptr));
-    if (!context) fail(openSslReason());
+    if (!context) fail(takeOpenSslError("erreur inconnue"));
     TS_VERIFY_CTX_add_flags(context.get(), TS_VFY_SIGNATURE | TS_VFY_VERSION | TS_VFY_IMPRINT | TS_VFY_NONCE);
     TS_VERIFY_CTX_set_store(context.get(), anchors.release());  // the context owns it now
     ERR_clear_error();
     if (TS_RESP_verify_response(context.get(), reply) != 1) {
-        fail("la reponse ne correspond pas a la demande ou sa signature est invalide (" + openSslReason() + ")");
+        fail("la reponse ne correspond pas a la demande ou sa signature est invalide (" + takeOpenSslError("erreur inconnue") + ")");
     }
 }
 
@@ -185,9 +177,9 @@ void attachTimeStamp(CMS_SignerInfo* signer, const std::string& url)
         fail("la signature n'a pas encore de valeur a horodater");
     }
     OwnedRequest request = makeRequest(signatureValue);
-    if (!request) fail("la demande ne peut pas etre preparee (" + openSslReason() + ")");
+    if (!request) fail("la demande ne peut pas etre preparee (" + takeOpenSslError("erreur inconnue") + ")");
     const std::vector<unsigned char> query = derOf(request.get());
-    if (query.empty()) fail("la demande ne peut pas etre encodee (" + openSslReason() + ")");
+    if (query.empty()) fail("la demande ne peut pas etre encodee (" + takeOpenSslError("erreur inconnue") + ")");
 
     const std::vector<unsigned char> answer = postRequest(url, query);
     const unsigned char* cursor = answer.data();
