@@ -50,6 +50,9 @@ std::vector<unsigned char> readWholeFile(const std::string& path)
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) throw WholeFileError(describe("lecture impossible du fichier", path, errno));
     std::vector<unsigned char> content;
+    // Room for the whole file at once: growing by doubling would leave up to its size again unused.
+    struct stat status;
+    if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) content.reserve(static_cast<size_t>(status.st_size));
     unsigned char buffer[65536];
     for (;;) {
         const ssize_t n = read(fd, buffer, sizeof buffer);

@@ -10,6 +10,7 @@ namespace scribox {
 
 // Loads bytes for an incremental update. Fails with EngineError: not a PDF, damaged,
 // encrypted (an update of an encrypted file cannot be written), or without pages.
+// The document reads `bytes` in place: they must outlive it.
 std::unique_ptr<PoDoFo::PdfMemDocument> loadDocumentForUpdate(const std::vector<unsigned char>& bytes);
 
 // PoDoFo's error as a short text: its message and the most precise detail it gives.

@@ -90,9 +90,14 @@ Scribox::~Scribox() { wipe(SmartCardPIN); }
 void Scribox::LoadPDFDocument(std::vector<unsigned char> bytes)
 {
     state_->document.reset();
-    state_->source.clear();
-    state_->document = loadDocumentForUpdate(bytes);
+    // The document reads the bytes where they are kept: they stay with it.
     state_->source = std::move(bytes);
+    try {
+        state_->document = loadDocumentForUpdate(state_->source);
+    } catch (...) {
+        state_->source.clear();
+        throw;
+    }
 }
 
 namespace {
