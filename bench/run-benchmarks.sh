@@ -13,6 +13,7 @@
 # names the build folder (default build-bench/). Not part of CI: it takes several minutes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+bash scripts/install-packages.sh time
 root=$(pwd)
 build="${TESSALOGRAPH_BENCH_BUILD:-$root/build-bench}"
 repeat="${BENCH_REPEAT:-3}"

@@ -10,6 +10,8 @@ seconds="${1:-600}"
 targets=(zone_reader page_analysis decryption base64 run_parameters)
 build="${TESSALOGRAPH_FUZZ_BUILD:-build-fuzz}"  # the build folder may be chosen
 
+bash scripts/install-packages.sh clang libclang-rt-14-dev
+
 CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSALOGRAPH_FUZZ=ON \
     -DTESSALOGRAPH_SANITIZE=ON -DTESSALOGRAPH_BUILD_TESTS=OFF -DTESSALOGRAPH_DURATION_MS=0 >/dev/null
 cmake --build "$build" -j"$(nproc)" --target fuzz_seed_writer $(printf 'fuzz_%s ' "${targets[@]}")

@@ -4,21 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-install_packages() {
-    local missing=()
-    while read -r package; do
-        [ -n "$package" ] || continue
-        dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
-    done < scripts/packages.txt
-    if [ "${#missing[@]}" -gt 0 ]; then
-        local sudo=""
-        [ "$(id -u)" -eq 0 ] || sudo="sudo"
-        $sudo apt-get update -qq
-        DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
-    fi
-}
-
-install_packages
+bash scripts/install-packages.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSALOGRAPH_BUILD_TESTS=OFF "$@" >/dev/null
 cmake --build build -j"$(nproc)"
 echo "Program folder: $(pwd)/build"
