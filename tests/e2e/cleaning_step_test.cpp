@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "tests/support/cleaning_messages.h"
 #include "tests/support/test_support.h"
 
 using namespace testsupport;
@@ -10,14 +11,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string progressLine = "     * nettoyage PDF\n";
-const std::string error0101 =
-    "\n    * ERREUR 0101 : Outil de nettoyage Mutool absent\nVeuillez contacter votre administrateur systeme";
-
-std::string error0053(int errorNumber)
-{
-    return "     ERREUR 0053 : Echec processus de nettoyage PDF (" + std::to_string(errorNumber) + ").\n";
-}
+const std::string& progressLine = cleaningProgressLine;
+const std::string& error0101 = cleaningToolMissing;
+const auto error0053 = cleaningStartFailed;
 
 bool endsWith(const std::string& text, const std::string& end)
 {
