@@ -11,10 +11,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string& progressLine = cleaningProgressLine;
-const std::string& error0101 = cleaningToolMissing;
-const auto error0053 = cleaningStartFailed;
-
 bool endsWith(const std::string& text, const std::string& end)
 {
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
@@ -92,7 +88,7 @@ TEST_P(ToolFaults, EndTheRunAndLeaveTheStampedFile)
     EXPECT_EQ(result.exitStatus, c.exitStatus) << result.out;
     EXPECT_TRUE(endsWith(result.out, c.outEnd)) << result.out;
     const bool progressShown = !c.quiet && c.folderNamedMutool;  // only once the tool is found
-    EXPECT_EQ(result.out.find(progressLine) != std::string::npos, progressShown) << result.out;
+    EXPECT_EQ(result.out.find(cleaningProgressLine) != std::string::npos, progressShown) << result.out;
     EXPECT_GE(result.elapsedMs, testPauseMs()) << "every error pauses";
     EXPECT_TRUE(fileExists(run.interPath()));
     EXPECT_FALSE(fileExists(run.cleanPath()));
@@ -100,10 +96,10 @@ TEST_P(ToolFaults, EndTheRunAndLeaveTheStampedFile)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ToolFaults,
-    ::testing::Values(ToolCase{"missing", false, false, 101, error0101},
-                      ToolCase{"missingQuiet", true, false, 101, error0101},
-                      ToolCase{"folder", false, true, 53, progressLine + error0053(EACCES)},
-                      ToolCase{"folderQuiet", true, true, 53, error0053(EACCES)}),
+    ::testing::Values(ToolCase{"missing", false, false, 101, cleaningToolMissing},
+                      ToolCase{"missingQuiet", true, false, 101, cleaningToolMissing},
+                      ToolCase{"folder", false, true, 53, cleaningProgressLine + cleaningStartFailed(EACCES)},
+                      ToolCase{"folderQuiet", true, true, 53, cleaningStartFailed(EACCES)}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CleaningTool, ThatFailsWithoutOutputLetsTheRunGoOnToItsLaterError)
@@ -114,7 +110,7 @@ TEST(CleaningTool, ThatFailsWithoutOutputLetsTheRunGoOnToItsLaterError)
 
     const RunResult result = run.run();
     EXPECT_EQ(result.exitStatus, 99) << result.out;
-    const size_t progress = result.out.find(progressLine);
+    const size_t progress = result.out.find(cleaningProgressLine);
     ASSERT_NE(progress, std::string::npos) << result.out;
     EXPECT_NE(result.out.find("\n     * ERREUR 0099 : ", progress), std::string::npos) << result.out;
     EXPECT_FALSE(fileExists(run.cleanPath()));
@@ -128,7 +124,7 @@ TEST(CleaningTool, RewritesTheStampedFileIntoACompletePdfShowingTheStamp)
     fs::create_symlink(fs::read_symlink(programFolder() + "mutool"), run.toolPath());
 
     const RunResult result = run.run();
-    EXPECT_NE(result.out.find(progressLine), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find(cleaningProgressLine), std::string::npos) << result.out;
     EXPECT_EQ(result.exitStatus, 99) << "no token answers the thumbprint\n" << result.out;
     ASSERT_TRUE(fileExists(run.cleanPath())) << result.out;
     const RunResult check = runProgram("qpdf", {"--check", run.cleanPath()});

@@ -18,10 +18,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string& progressLine = cleaningProgressLine;
-const std::string& error0101 = cleaningToolMissing;
-const auto error0053 = cleaningStartFailed;
-
 void writeExecutable(const std::string& path, const std::string& content, fs::perms permissions = fs::perms::owner_all)
 {
     writeFile(path, content);
@@ -128,18 +124,18 @@ TEST_P(ToolFaults, EndTheRunWithTheMessageAfterReleasingTheStamp)
 INSTANTIATE_TEST_SUITE_P(
     Cases, ToolFaults,
     ::testing::Values(
-        ToolCase{"missing", [](const std::string&) {}, 101, error0101},
+        ToolCase{"missing", [](const std::string&) {}, 101, cleaningToolMissing},
         ToolCase{"danglingLink", [](const std::string& tool) { fs::create_symlink("/nonexistent/mutool", tool); },
-                 101, error0101},
+                 101, cleaningToolMissing},
         ToolCase{"folder", [](const std::string& tool) { fs::create_directory(tool); }, 53,
-                 progressLine + error0053(EACCES)},
+                 cleaningProgressLine + cleaningStartFailed(EACCES)},
         ToolCase{"notExecutable",
                  [](const std::string& tool) {
                      writeExecutable(tool, "#!/bin/sh\nexit 0\n", fs::perms::owner_read | fs::perms::owner_write);
                  },
-                 53, progressLine + error0053(EACCES)},
+                 53, cleaningProgressLine + cleaningStartFailed(EACCES)},
         ToolCase{"noProgramFormat", [](const std::string& tool) { writeExecutable(tool, "pas un programme\n"); }, 53,
-                 progressLine + error0053(ENOEXEC)}),
+                 cleaningProgressLine + cleaningStartFailed(ENOEXEC)}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CleaningStep, ToolThatFailsAndWritesNothingLetsTheRunGoOn)
@@ -148,7 +144,7 @@ TEST_F(CleaningStep, ToolThatFailsAndWritesNothingLetsTheRunGoOn)
     writeSmallPdf(workFiles.interPath);
     const StepOutcome outcome = runStep();
     EXPECT_EQ(outcome.exitCode, 0);
-    EXPECT_EQ(outcome.out, progressLine);
+    EXPECT_EQ(outcome.out, cleaningProgressLine);
     EXPECT_TRUE(released(stamping));
     EXPECT_FALSE(fileExists(workFiles.cleanPath));
 }
@@ -158,7 +154,7 @@ TEST_F(CleaningStep, ToolOutputGoesToTheRunsOwnOutputAndErrorAfterTheProgressLin
     writeExecutable(toolPath(), "#!/bin/sh\necho 'sortie outil'\necho 'erreur outil' >&2\n");
     const StepOutcome outcome = runStep();
     EXPECT_EQ(outcome.exitCode, 0);
-    EXPECT_EQ(outcome.out, progressLine + "sortie outil\n");
+    EXPECT_EQ(outcome.out, cleaningProgressLine + "sortie outil\n");
     EXPECT_EQ(outcome.err, "erreur outil\n");
 }
 
@@ -285,7 +281,7 @@ TEST(CleaningStepWithMutool, RewritesTheStampedFileIntoACompletePdf)
     fillStamping(stamping);
     const StepOutcome outcome = runStep(programFolder, workFiles, stamping);
     EXPECT_EQ(outcome.exitCode, 0);
-    EXPECT_EQ(outcome.out, progressLine);
+    EXPECT_EQ(outcome.out, cleaningProgressLine);
 
     EXPECT_TRUE(released(stamping));
     ASSERT_TRUE(fileExists(workFiles.cleanPath));
