@@ -6,7 +6,7 @@
 #include "app/build_settings.h"
 #include "app/console.h"
 #include "app/signature_rectangle.h"
-#include "platform/signing/scribox.h"
+#include "scribox/scribox.h"
 #include "platform/system_code_page.h"
 #include "platform/whole_file.h"
 

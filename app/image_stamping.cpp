@@ -5,9 +5,9 @@
 #include "app/build_settings.h"
 #include "app/console.h"
 #include "app/run_end.h"
-#include "platform/pdf_full_load.h"
-#include "platform/pdf_jpeg_image.h"
-#include "platform/pdf_page_isolation.h"
+#include "pdf/pdf_full_load.h"
+#include "app/stamping/pdf_jpeg_image.h"
+#include "app/stamping/pdf_page_isolation.h"
 #include "platform/system_code_page.h"
 
 StampingObjects::StampingObjects() = default;

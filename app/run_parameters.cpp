@@ -3,7 +3,7 @@
 #include <limits>
 
 #include "app/console.h"
-#include "app/credential_decryption.h"
+#include "app/credentials/credential_decryption.h"
 #include "app/run_end.h"
 #include "platform/system_code_page.h"
 

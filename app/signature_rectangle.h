@@ -2,7 +2,7 @@
 #include <cstdint>
 
 #include "app/signature_zone.h"
-#include "platform/signing/scribox.h"
+#include "scribox/scribox.h"
 
 // 300-dpi units to PDF points in 32-bit arithmetic, product first, quotient truncated toward
 // zero; a product beyond 32 bits wraps as the signed 32-bit multiplication of the original

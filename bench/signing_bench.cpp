@@ -13,7 +13,7 @@
 
 #include <podofo/podofo.h>
 
-#include "platform/signing/scribox.h"
+#include "scribox/scribox.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/base64.h"
+#include "app/credentials/base64.h"
 #include "platform/system_code_page.h"
 
 namespace {

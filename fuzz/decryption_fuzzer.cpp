@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "app/credential_decryption.h"
+#include "app/credentials/credential_decryption.h"
 #include "fuzz/fuzz_inputs.h"
 #include "platform/system_code_page.h"
 

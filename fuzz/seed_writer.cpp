@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_inputs.h"
-#include "platform/rijndael.h"
+#include "app/credentials/rijndael.h"
 
 extern "C" const char* MatchRectObjFromPDF(const char* path);
 

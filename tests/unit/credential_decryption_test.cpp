@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "app/credential_decryption.h"
-#include "platform/base64.h"
-#include "platform/plaintext_decoding.h"
+#include "app/credentials/credential_decryption.h"
+#include "app/credentials/base64.h"
+#include "app/credentials/plaintext_decoding.h"
 #include "platform/system_code_page.h"
 #include "tests/support/rijndael_reference.h"
 #include "tests/support/test_support.h"

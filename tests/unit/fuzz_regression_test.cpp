@@ -2,7 +2,7 @@
 // build of the suite (scripts/run-tests.sh, build-asan/) is the one that sees most of these.
 #include <gtest/gtest.h>
 
-#include "app/credential_decryption.h"
+#include "app/credentials/credential_decryption.h"
 #include "app/run_end.h"
 #include "app/run_parameters.h"
 #include "platform/settings_file.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/jpeg_header.h"
+#include "app/stamping/jpeg_header.h"
 #include "tests/support/stamp_fixtures.h"
 #include "tests/support/test_support.h"
 

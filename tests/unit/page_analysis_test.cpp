@@ -3,8 +3,8 @@
 #include <chrono>
 #include <functional>
 
-#include "platform/lectozone/document_analysis.h"
-#include "platform/lectozone/page_description_xml.h"
+#include "lectozone/document_analysis.h"
+#include "lectozone/page_description_xml.h"
 #include "tests/support/test_pdf_builder.h"
 #include "tests/support/test_support.h"
 #include "zone/xml_dom_parsing_nodes.h"

@@ -7,7 +7,7 @@
 #include <podofo/podofo.h>
 #include <regex>
 
-#include "platform/signing/pdfa_identification.h"
+#include "scribox/pdfa_identification.h"
 #include "tests/support/signature_checks.h"
 #include "tests/support/test_support.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/rijndael.h"
+#include "app/credentials/rijndael.h"
 #include "tests/support/rijndael_reference.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <podofo/podofo.h>
 #include <sstream>
 
-#include "platform/signing/scribox.h"
+#include "scribox/scribox.h"
 #include "platform/system_code_page.h"
 #include "tests/support/signature_checks.h"
 #include "tests/support/test_support.h"

@@ -4,8 +4,8 @@
 
 #include <podofo/podofo.h>
 
-#include "platform/signing/pdf_document.h"
-#include "platform/signing/pdf_signature_writer.h"
+#include "scribox/pdf_document.h"
+#include "scribox/pdf_signature_writer.h"
 
 namespace {
 

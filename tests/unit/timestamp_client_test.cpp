@@ -7,8 +7,8 @@
 #include <openssl/pkcs7.h>
 #include <openssl/x509.h>
 
-#include "platform/signing/scribox.h"
-#include "platform/signing/timestamp_client.h"
+#include "scribox/scribox.h"
+#include "scribox/timestamp_client.h"
 #include "tests/support/test_support.h"
 #include "tests/support/tsa_server.h"
 

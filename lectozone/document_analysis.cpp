@@ -1,0 +1,64 @@
+#include "lectozone/document_analysis.h"
+
+#include <cmath>
+#include <exception>
+
+#include <podofo/podofo.h>
+
+using namespace PoDoFo;
+
+namespace {
+
+// PoDoFo reports through its own log by default; a library that answers its caller by value
+// keeps quiet on the console.
+void silencePoDoFo()
+{
+    PdfError::EnableLogging(false);
+    PdfError::EnableDebug(false);
+}
+
+PageFindings analysePage(DocumentContext& context, const PdfPage& page, int number, AnalysisDepth depth)
+{
+    PageFindings findings;
+    findings.number = number;
+    const PdfRect mediaBox = page.GetMediaBox();
+    findings.mediaWidth = std::fabs(mediaBox.GetWidth());
+    findings.mediaHeight = std::fabs(mediaBox.GetHeight());
+    ContentInterpreter interpreter(context, findings);
+    interpreter.interpretPage(page.GetContents(), page.GetResources(), depth == AnalysisDepth::TextOnly);
+    return findings;
+}
+
+} // namespace
+
+DocumentFindings analyseDocument(const std::string& path, AnalysisDepth depth, const AnalysisLimits& limits)
+{
+    silencePoDoFo();
+    DocumentFindings findings;
+    PdfMemDocument document;
+    try {
+        document.Load(path.c_str());
+    } catch (const PdfError&) {
+        return findings;
+    }
+    findings.readable = true;
+
+    DocumentContext context(document.GetObjects(), limits);
+    int pageCount = 0;
+    try {
+        pageCount = document.GetPageCount();
+    } catch (const PdfError&) {
+        return findings;  // no page tree to walk
+    }
+    for (int index = 0; index < pageCount && !context.workExhausted(); ++index) {
+        try {
+            const PdfPage* page = document.GetPage(index);
+            if (page == nullptr) continue;  // a broken page tree: the page keeps its number, shows nothing
+            findings.pages.push_back(analysePage(context, *page, index + 1, depth));
+        } catch (const PdfError&) {
+            continue;
+        }
+        if (depth == AnalysisDepth::TextOnly && findings.pages.back().drawsText) break;
+    }
+    return findings;
+}

@@ -1,0 +1,215 @@
+#include "scribox/pdf_signature_writer.h"
+
+#include <set>
+
+#include <openssl/evp.h>
+
+#include "scribox/pdf_document.h"
+#include "scribox/pdfa_identification.h"
+#include "scribox/scribox.h"
+#include "scribox/signature_appearance.h"
+#include "scribox/signing_time.h"
+#include "scribox/vector_output_device.h"
+
+using namespace PoDoFo;
+
+namespace scribox {
+namespace {
+
+PdfObject* resolved(PdfMemDocument& document, PdfObject* object)
+{
+    if (object != nullptr && object->IsReference()) return document.GetObjects().GetObject(object->GetReference());
+    return object;
+}
+
+PdfObject* dictionaryKey(PdfMemDocument& document, PdfObject* object, const char* key)
+{
+    if (object == nullptr || !object->IsDictionary()) return nullptr;
+    return resolved(document, object->GetDictionary().GetKey(PdfName(key)));
+}
+
+// Walks the form's fields and their kids (depth-limited against reference loops).
+void visitFields(PdfMemDocument& document, PdfObject* fields, int depth, const std::function<void(PdfObject&)>& visit)
+{
+    if (fields == nullptr || !fields->IsArray() || depth > 16) return;
+    for (auto& item : fields->GetArray()) {
+        PdfObject* field = resolved(document, &item);
+        if (field == nullptr || !field->IsDictionary()) continue;
+        visit(*field);
+        visitFields(document, dictionaryKey(document, field, "Kids"), depth + 1, visit);
+    }
+}
+
+PdfObject* formFields(PdfMemDocument& document)
+{
+    return dictionaryKey(document, dictionaryKey(document, document.GetCatalog(), "AcroForm"), "Fields");
+}
+
+std::string unusedFieldName(PdfMemDocument& document)
+{
+    std::set<std::string> names;
+    visitFields(document, formFields(document), 0, [&](PdfObject& field) {
+        const PdfObject* name = field.GetDictionary().GetKey(PdfName("T"));
+        if (name != nullptr && name->IsString()) names.insert(name->GetString().GetStringUtf8());
+    });
+    for (int number = 1;; ++number) {
+        const std::string name = "Signature" + std::to_string(number);
+        if (names.count(name) == 0) return name;
+    }
+}
+
+PdfString utf8String(const std::string& text)
+{
+    return PdfString(reinterpret_cast<const pdf_utf8*>(text.c_str()));
+}
+
+void fillSignatureDictionary(PdfDictionary& signature, const SignatureRequest& request)
+{
+    signature.AddKey(PdfName("Type"), PdfName("Sig"));
+    signature.AddKey(PdfName("Filter"), PdfName("Adobe.PPKLite"));
+    signature.AddKey(PdfName("SubFilter"), PdfName("ETSI.CAdES.detached"));
+    signature.AddKey(PdfName("M"), PdfString(pdfDateUtc(request.signingTime)));
+    if (!request.reason.empty()) signature.AddKey(PdfName("Reason"), utf8String(request.reason));
+    if (!request.location.empty()) signature.AddKey(PdfName("Location"), utf8String(request.location));
+}
+
+// DocMDP with permission 2: filling in forms and signing stay allowed.
+void addCertification(PdfMemDocument& document, PdfObject& signature)
+{
+    PdfDictionary parameters;
+    parameters.AddKey(PdfName("Type"), PdfName("TransformParams"));
+    parameters.AddKey(PdfName("P"), PdfVariant(static_cast<pdf_int64>(2)));
+    parameters.AddKey(PdfName("V"), PdfName("1.2"));
+    PdfDictionary reference;
+    reference.AddKey(PdfName("Type"), PdfName("SigRef"));
+    reference.AddKey(PdfName("TransformMethod"), PdfName("DocMDP"));
+    reference.AddKey(PdfName("TransformParams"), parameters);
+    PdfArray references;
+    references.push_back(reference);
+    signature.GetDictionary().AddKey(PdfName("Reference"), references);
+
+    PdfDictionary permissions;
+    permissions.AddKey(PdfName("DocMDP"), signature.Reference());
+    document.GetCatalog()->GetDictionary().AddKey(PdfName("Perms"), permissions);
+}
+
+void prepareForm(PdfAcroForm& form)
+{
+    PdfDictionary& dictionary = form.GetObject()->GetDictionary();
+    dictionary.AddKey(PdfName("SigFlags"), PdfVariant(static_cast<pdf_int64>(3)));
+    // Viewers that see NeedAppearances redraw or hide appearances, the signature's among them.
+    if (dictionary.HasKey(PdfName("NeedAppearances"))) dictionary.RemoveKey(PdfName("NeedAppearances"));
+}
+
+void digestRanges(const std::vector<unsigned char>& bytes, const PdfArray& ranges, unsigned char (&digest)[Sha256Length])
+{
+    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), EVP_MD_CTX_free);
+    bool ok = context && EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) == 1;
+    for (size_t i = 0; ok && i + 1 < ranges.size(); i += 2) {
+        const auto start = static_cast<size_t>(ranges[i].GetNumber());
+        const auto length = static_cast<size_t>(ranges[i + 1].GetNumber());
+        ok = start <= bytes.size() && length <= bytes.size() - start &&
+             EVP_DigestUpdate(context.get(), bytes.data() + start, length) == 1;
+    }
+    unsigned int size = 0;
+    if (!ok || EVP_DigestFinal_ex(context.get(), digest, &size) != 1 || size != Sha256Length) {
+        throw EngineError("l'empreinte du document signe ne peut pas etre calculee");
+    }
+}
+
+void placeCms(std::vector<unsigned char>& bytes, const PdfArray& ranges, const std::string& cms)
+{
+    const auto open = static_cast<size_t>(ranges[1].GetNumber());  // the '<' of /Contents
+    const auto close = static_cast<size_t>(ranges[2].GetNumber()) - 1;  // its '>'
+    if (close >= bytes.size() || bytes[open] != '<' || bytes[close] != '>' || 2 * cms.size() > close - open - 1) {
+        throw EngineError("la place reservee a la signature dans le document est introuvable");
+    }
+    static const char hex[] = "0123456789ABCDEF";
+    size_t at = open + 1;
+    for (unsigned char byte : cms) {
+        bytes[at++] = static_cast<unsigned char>(hex[byte >> 4]);
+        bytes[at++] = static_cast<unsigned char>(hex[byte & 0x0F]);
+    }
+    for (; at < close; ++at) bytes[at] = '0';
+}
+
+} // namespace
+
+bool canCertify(PdfMemDocument& document)
+{
+    if (dictionaryKey(document, dictionaryKey(document, document.GetCatalog(), "Perms"), "DocMDP") != nullptr) return false;
+    bool signedBefore = false;
+    visitFields(document, formFields(document), 0, [&](PdfObject& field) {
+        const PdfObject* type = field.GetDictionary().GetKey(PdfName("FT"));
+        if (type != nullptr && type->IsName() && type->GetName() == PdfName("Sig") &&
+            field.GetDictionary().HasKey(PdfName("V"))) {
+            signedBefore = true;
+        }
+    });
+    return !signedBefore;
+}
+
+SignedOutput writeSignedDocument(PdfMemDocument& document, const std::vector<unsigned char>& source,
+                                 const SignatureRequest& request, std::size_t room, const CmsMaker& makeCms)
+{
+    SignedOutput output;
+    try {
+        const SignaturePlacement& placement = request.placement;
+        if (placement.page < 1 || placement.page > document.GetPageCount()) {
+            throw EngineError("le document n'a pas de page " + std::to_string(placement.page) + " (il en a " +
+                              std::to_string(document.GetPageCount()) + ")");
+        }
+        PdfPage* page = document.GetPage(placement.page - 1);
+        PdfAcroForm* form = document.GetAcroForm(true, ePdfAcroFormDefaultAppearance_None);
+        prepareForm(*form);
+        const std::string fieldName = unusedFieldName(document);
+
+        const PdfRect rectangle = placement.visible ? placement.rectangle : PdfRect(0, 0, 0, 0);
+        PdfAnnotation* widget = page->CreateAnnotation(ePdfAnnotation_Widget, rectangle);
+        widget->SetFlags(ePdfAnnotationFlags_Print | ePdfAnnotationFlags_Locked);
+        PdfSignatureField field(widget, form, &document);
+        field.SetFieldName(PdfString(fieldName));
+
+        PdfXObject appearance(PdfRect(0, 0, rectangle.GetWidth(), rectangle.GetHeight()), &document);
+        drawSignatureAppearance(document, appearance, placement.visible ? placement.lines : std::vector<std::string>{},
+                                placement.fontPath);
+        field.SetAppearanceStream(&appearance);
+
+        PdfObject* signature = field.GetSignatureObject();
+        fillSignatureDictionary(signature->GetDictionary(), request);
+        if (request.certify) addCertification(document, *signature);
+
+        const std::string modified = pdfDateUtc(request.signingTime);
+        if (document.GetInfo() != nullptr) {
+            document.GetInfo()->GetObject()->GetDictionary().AddKey(PdfName("ModDate"), PdfString(modified));
+        }
+        if (request.pdfA) addPdfAIdentification(document);
+
+        output.bytes.reserve(source.size() + 2 * room + 256 * 1024);
+        output.bytes.assign(source.begin(), source.end());
+        // An update that starts on the %%EOF line would hide that line's end-of-file marker.
+        if (output.bytes.back() != '\n' && output.bytes.back() != '\r') output.bytes.push_back('\n');
+        VectorOutputDevice device(output.bytes);
+        PdfSignOutputDevice signing(&device);
+        signing.SetSignatureSize(room);
+        field.SetSignature(*signing.GetSignatureBeacon());
+        document.WriteUpdate(&signing, false);
+        if (!signing.HasSignaturePosition()) throw EngineError("la place reservee a la signature n'a pas ete ecrite");
+        const PdfArray ranges = signing.AdjustByteRange();
+
+        unsigned char digest[Sha256Length];
+        digestRanges(output.bytes, ranges, digest);
+        const std::string cms = makeCms(digest);
+        output.cmsSize = cms.size();
+        if (cms.size() > room) {
+            output.bytes.clear();
+            return output;
+        }
+        placeCms(output.bytes, ranges, cms);
+        return output;
+    } catch (const PdfError& error) {
+        throw EngineError("la signature ne peut pas etre ecrite dans le document PDF : " + describePdfError(error));
+    }
+}
+
+} // namespace scribox

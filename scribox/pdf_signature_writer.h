@@ -1,0 +1,52 @@
+#pragma once
+// A signature added to a PDF as an incremental update: every byte of the source stays as it
+// was, the signature field, its widget and appearance, the signature dictionary (PAdES) and
+// the certification entries come after it.
+#include <ctime>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <podofo/podofo.h>
+
+#include "scribox/cms_signature.h"
+
+namespace scribox {
+
+struct SignaturePlacement {
+    int page = 1;                    // 1-based
+    PoDoFo::PdfRect rectangle;       // PDF points on that page
+    bool visible = true;
+    std::vector<std::string> lines;  // text of the appearance (UTF-8)
+    std::string fontPath;
+};
+
+struct SignatureRequest {
+    SignaturePlacement placement;
+    std::string reason;    // UTF-8; empty: left out
+    std::string location;  // UTF-8; empty: left out
+    bool certify = false;  // DocMDP, form filling and further signatures allowed
+    bool pdfA = false;     // PDF/A identification before the update
+    std::time_t signingTime = 0;
+};
+
+// Makes the CMS for the SHA-256 digest of the signed byte ranges.
+using CmsMaker = std::function<std::string(const unsigned char (&digest)[Sha256Length])>;
+
+struct SignedOutput {
+    std::vector<unsigned char> bytes;  // the signed document; empty when the CMS did not fit
+    std::size_t cmsSize = 0;           // size of the CMS that was made
+};
+
+// Adds the signature to the loaded document with `room` bytes reserved for the CMS and
+// signs it. When the CMS is larger than the room, nothing usable is returned (bytes empty,
+// cmsSize says how much is needed) and the document must be loaded again to retry.
+// Fails with EngineError.
+SignedOutput writeSignedDocument(PoDoFo::PdfMemDocument& document, const std::vector<unsigned char>& source,
+                                 const SignatureRequest& request, std::size_t room, const CmsMaker& makeCms);
+
+// Whether a certification is still possible: no earlier signature and no earlier
+// certification (a certification must be the document's first signature).
+bool canCertify(PoDoFo::PdfMemDocument& document);
+
+} // namespace scribox

@@ -1,0 +1,227 @@
+#include "scribox/scribox.h"
+
+#include <ctime>
+#include <istream>
+#include <ostream>
+
+#include "scribox/certificate_data.h"
+#include "scribox/cms_signature.h"
+#include "scribox/pdf_document.h"
+#include "scribox/pdf_signature_writer.h"
+#include "scribox/pkcs11_store.h"
+#include "scribox/secure_text.h"
+#include "scribox/selection_list.h"
+#include "scribox/signature_appearance.h"
+#include "scribox/signing_time.h"
+#include "scribox/x509_names.h"
+#include "platform/system_code_page.h"
+
+namespace scribox {
+namespace {
+
+// Where the signature goes when only its page is given: the default place of the stamp.
+constexpr Rectangle DefaultRectangle{300, 50, 127, 94};
+
+std::vector<std::string> textLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::string line;
+    for (char c : text) {
+        if (c == '\n') {
+            lines.push_back(line);
+            line.clear();
+        } else if (c != '\r') {
+            line += c;
+        }
+    }
+    lines.push_back(line);
+    return lines;
+}
+
+// After a signature, successful or not, the token is logged out and let go; a later lookup
+// opens the store again.
+void finishSigning(const CertificateData& certificate, std::shared_ptr<Pkcs11Store>& openStore)
+{
+    certificate.store->endSigning();
+    openStore.reset();
+}
+
+bool isUrlCharacter(char c) { return static_cast<unsigned char>(c) > 0x20 && static_cast<unsigned char>(c) < 0x7F; }
+
+} // namespace
+
+struct Scribox::State {
+    std::vector<unsigned char> source;
+    std::unique_ptr<PoDoFo::PdfMemDocument> document;  // loaded from source, not yet changed
+    std::shared_ptr<Pkcs11Store> store;
+};
+
+X509Certificate2::X509Certificate2() = default;
+X509Certificate2::X509Certificate2(std::shared_ptr<const CertificateData> data) : data_(std::move(data)) {}
+bool X509Certificate2::empty() const { return !data_; }
+
+std::wstring X509Certificate2::GetNameInfo(int nameType, bool forIssuer) const
+{
+    if (!data_) throw EngineError("aucun certificat n'est charge : son nom ne peut pas etre lu");
+    if (nameType != SimpleName) throw EngineError("ce type de nom de certificat n'est pas pris en charge");
+    X509* certificate = data_->certificate.get();
+    return fromSystemCodePage(simpleName(forIssuer ? X509_get_issuer_name(certificate) : X509_get_subject_name(certificate)));
+}
+
+void TSAConfiguration::setServerURL(const std::string& url)
+{
+    const auto schemeEnd = url.find("://");
+    std::string scheme = schemeEnd == std::string::npos ? "" : url.substr(0, schemeEnd);
+    for (char& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    bool valid = (scheme == "http" || scheme == "https") && url.size() > schemeEnd + 3 &&
+                 url[schemeEnd + 3] != '/' && url[schemeEnd + 3] != '?' && url[schemeEnd + 3] != '#';
+    for (char c : url) valid = valid && isUrlCharacter(c);
+    // The address is a setting: it is never shown.
+    if (!valid) throw EngineError("l'adresse du serveur d'horodatage n'est pas une URL http ou https absolue");
+    serverUrl_ = url;
+}
+
+std::string defaultPkcs11Module() { return "/usr/lib/x86_64-linux-gnu/p11-kit-proxy.so"; }
+
+Scribox::Scribox(EngineEnvironment environment) : environment_(environment), state_(std::make_unique<State>()) {}
+
+Scribox::~Scribox() { wipe(SmartCardPIN); }
+
+void Scribox::LoadPDFDocument(std::vector<unsigned char> bytes)
+{
+    state_->document.reset();
+    // The document reads the bytes where they are kept: they stay with it.
+    state_->source = std::move(bytes);
+    try {
+        state_->document = loadDocumentForUpdate(state_->source);
+    } catch (...) {
+        state_->source.clear();
+        throw;
+    }
+}
+
+namespace {
+
+std::shared_ptr<Pkcs11Store> openedStore(std::shared_ptr<Pkcs11Store>& store, const std::string& module)
+{
+    if (!store) store = Pkcs11Store::open(module.empty() ? defaultPkcs11Module() : module);
+    if (!store->hasTokens()) throw EngineError("aucun jeton (carte a puce ou cle USB) n'est present pour le module PKCS#11 [" +
+                                               (module.empty() ? defaultPkcs11Module() : module) + "]");
+    return store;
+}
+
+} // namespace
+
+X509Certificate2 Scribox::LoadCertificate(bool, int searchCriteria, const std::wstring& searchText, int scope)
+{
+    if (searchCriteria != SearchByThumbprint) throw EngineError("ce critere de recherche de certificat n'est pas pris en charge");
+    if (scope != ScopeAllTokens) throw EngineError("cette portee de recherche de certificat n'est pas prise en charge");
+    auto store = openedStore(state_->store, environment_.pkcs11Module);
+    const std::wstring wanted = normalisedThumbprint(searchText);
+    for (auto& certificate : store->signingCertificates()) {
+        if (fromSystemCodePage(certificate->thumbprint) == wanted) return X509Certificate2(certificate);
+    }
+    const std::string shown = toSystemCodePage(wanted);
+    if (store->holdsWithoutKey(shown)) {
+        throw EngineError("le certificat d'empreinte [" + shown + "] n'a pas de cle privee sur son jeton");
+    }
+    throw EngineError("aucun certificat avec cle privee ne correspond a l'empreinte [" + shown + "]");
+}
+
+X509Certificate2 Scribox::LoadCertificate(bool, const std::wstring&, const std::wstring& title, const std::wstring& message,
+                                          int scope)
+{
+    if (scope != ScopeAllTokens) throw EngineError("cette portee de recherche de certificat n'est pas prise en charge");
+    if (environment_.input == nullptr || environment_.output == nullptr) {
+        throw EngineError("la liste des certificats ne peut pas etre affichee");
+    }
+    std::vector<std::shared_ptr<const CertificateData>> certificates;
+    if (!state_->store) state_->store = Pkcs11Store::open(environment_.pkcs11Module.empty() ? defaultPkcs11Module()
+                                                                                             : environment_.pkcs11Module);
+    certificates = state_->store->signingCertificates();
+    std::vector<ListedCertificate> listed;
+    const std::time_t now = std::time(nullptr);
+    for (const auto& certificate : certificates) {
+        X509* x509 = certificate->certificate.get();
+        listed.push_back({simpleName(X509_get_subject_name(x509)), simpleName(X509_get_issuer_name(x509)),
+                          dateText(X509_get0_notBefore(x509)), dateText(X509_get0_notAfter(x509)), hasExpired(x509, now),
+                          certificate->thumbprint});
+    }
+    const std::size_t chosen =
+        chooseCertificate(listed, toSystemCodePage(title), toSystemCodePage(message), *environment_.input, *environment_.output);
+    return X509Certificate2(certificates[chosen]);
+}
+
+std::vector<unsigned char> Scribox::ApplyDigitalSignature()
+{
+    SecretText pin(SmartCardPIN);  // SmartCardPIN is cleared from here on
+    if (state_->source.empty()) throw EngineError("aucun document PDF n'est charge");
+    const auto certificate = DigitalSignatureCertificate.data();
+    if (!certificate || !certificate->store) throw EngineError("aucun certificat de signature n'est choisi");
+    if (SignatureBasicPosition != BasicLocationDefault) throw EngineError("cette position de signature n'est pas prise en charge");
+    if (CertifySignature != -1 && CertifySignature != CertifyFormFilling) {
+        throw EngineError("ce mode de certification n'est pas pris en charge");
+    }
+    const Rectangle rectangle = SignaturePosition.value_or(DefaultRectangle);
+    if (VisibleSignature && (rectangle.width <= 0 || rectangle.height <= 0)) {
+        throw EngineError("le rectangle de la signature visible est vide");
+    }
+
+    try {
+        if (!state_->document) state_->document = loadDocumentForUpdate(state_->source);
+        const std::time_t now = std::time(nullptr);
+        SignatureRequest request;
+        request.placement.page = SignaturePage;
+        request.placement.rectangle = PoDoFo::PdfRect(rectangle.x, rectangle.y, rectangle.width, rectangle.height);
+        request.placement.visible = VisibleSignature;
+        if (VisibleSignature) {
+            request.placement.lines = SignatureText.empty()
+                ? std::vector<std::string>{simpleName(X509_get_subject_name(certificate->certificate.get())), displayDate(now)}
+                : textLines(toSystemCodePage(SignatureText));
+            request.placement.fontPath = signatureFontPath(toSystemCodePage(FontFile));
+        }
+        request.reason = toSystemCodePage(SigningReason);
+        request.location = toSystemCodePage(SigningLocation);
+        // A certification must be the document's first signature; after another one the
+        // signature is an ordinary approval signature.
+        request.certify = CertifySignature == CertifyFormFilling && canCertify(*state_->document);
+        request.pdfA = SaveAsPDFA;
+        request.signingTime = now;
+
+        CmsSigner signer;
+        signer.certificate = certificate->certificate.get();
+        for (const auto& issuer : certificate->issuers) signer.issuers.push_back(issuer.get());
+        signer.timeStampUrl = timeStamping_.ServerURL();
+        SignedOutput output;
+        {
+            KeyPointer key = certificate->store->privateKeyFor(*certificate, pin);
+            signer.key = key.get();
+            const CmsMaker makeCms = [&signer](const unsigned char(&digest)[Sha256Length]) {
+                return makeDetachedCms(digest, signer);
+            };
+            std::size_t room = estimatedCmsSize(signer);
+            auto document = std::move(state_->document);
+            output = writeSignedDocument(*document, state_->source, request, room, makeCms);
+            if (output.bytes.empty()) {
+                // Too small (a larger time-stamp token than foreseen): once more with room to spare.
+                room = output.cmsSize + (signer.timeStampUrl.empty() ? 512 : 4096);
+                document = loadDocumentForUpdate(state_->source);
+                output = writeSignedDocument(*document, state_->source, request, room, makeCms);
+            }
+        }
+        finishSigning(*certificate, state_->store);
+        if (output.bytes.empty()) {
+            throw EngineError("la signature (" + std::to_string(output.cmsSize) +
+                              " octets) ne tient pas dans la place reservee du document");
+        }
+        return std::move(output.bytes);
+    } catch (const PoDoFo::PdfError& error) {
+        finishSigning(*certificate, state_->store);
+        throw EngineError("le document PDF ne peut pas etre signe : " + describePdfError(error));
+    } catch (...) {
+        finishSigning(*certificate, state_->store);
+        throw;
+    }
+}
+
+} // namespace scribox
