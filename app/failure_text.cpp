@@ -3,6 +3,8 @@
 #include <exception>
 #include <podofo/podofo.h>
 
+#include "pdf/pdf_library.h"
+
 std::string describeCurrentFailure()
 {
     try {
@@ -10,9 +12,7 @@ std::string describeCurrentFailure()
     } catch (const std::exception& failure) {
         return failure.what();
     } catch (const PoDoFo::PdfError& failure) {
-        const char* message = PoDoFo::PdfError::ErrorMessage(failure.GetError());
-        const char* name = PoDoFo::PdfError::ErrorName(failure.GetError());
-        return std::string("erreur de la bibliotheque PDF : ") + (message && *message ? message : name ? name : "inconnue");
+        return "erreur de la bibliotheque PDF : " + pdfErrorText(failure);
     } catch (...) {
         return "erreur inconnue";
     }

@@ -5,10 +5,13 @@
 #include "app/build_settings.h"
 #include "app/console.h"
 #include "app/run_end.h"
+#include "pdf/document_over_bytes.h"
 #include "pdf/pdf_full_load.h"
+#include "pdf/pdf_library.h"
 #include "app/stamping/pdf_jpeg_image.h"
 #include "app/stamping/pdf_page_isolation.h"
 #include "platform/system_code_page.h"
+#include "platform/whole_file.h"
 
 StampingObjects::StampingObjects() = default;
 StampingObjects::~StampingObjects() { releaseStampingObjects(*this); }
@@ -35,6 +38,7 @@ void releaseStampingObjects(StampingObjects& objects)
     closeOpenDrawing(objects.painter.get());
     objects.painter.reset();
     objects.document.reset();
+    objects.sourceBytes = std::vector<unsigned char>();
 }
 
 namespace {
@@ -77,19 +81,16 @@ Placement placementOver(const SignatureZone& zone, int32_t imageWidth, int32_t i
 void stampSignatureImage(const RunParameters& parameters, const SignatureZone& zone,
                          const std::string& interPath, StampingObjects& objects)
 {
-    // The library's own diagnostics would mix with the run's report.
-    PoDoFo::PdfError::EnableLogging(false);
-    PoDoFo::PdfError::EnableDebug(false);
+    quietPdfLibrary();
 
     if (VERBOSE) {
         emit(parameters.mode == 1 ? "\n--- signature simple sans certificat ---\n"
                                   : "\n--- signature probante Etape 1 : incrustation image signature ---\n");
     }
 
-    // Built first and then loaded, so that a source that fails to load is still released
-    // with whatever the library had read of it.
-    objects.document = std::make_unique<PoDoFo::PdfMemDocument>();
-    objects.document->Load(toSystemCodePage(parameters.sourcePath).c_str());
+    // The source is read once, whole, and parsed from memory.
+    objects.sourceBytes = readWholeFile(toSystemCodePage(parameters.sourcePath));
+    objects.document = loadDocumentOverBytes(objects.sourceBytes, false);
     loadEveryObject(*objects.document);
     const int pageIndex = zone.page > 0 ? zone.page - 1 : 0;
     PoDoFo::PdfPage* page = isolatePageForDrawing(*objects.document, pageIndex);

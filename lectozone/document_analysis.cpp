@@ -5,17 +5,11 @@
 
 #include <podofo/podofo.h>
 
+#include "pdf/pdf_library.h"
+
 using namespace PoDoFo;
 
 namespace {
-
-// PoDoFo reports through its own log by default; a library that answers its caller by value
-// keeps quiet on the console.
-void silencePoDoFo()
-{
-    PdfError::EnableLogging(false);
-    PdfError::EnableDebug(false);
-}
 
 PageFindings analysePage(DocumentContext& context, const PdfPage& page, int number, AnalysisDepth depth)
 {
@@ -33,7 +27,7 @@ PageFindings analysePage(DocumentContext& context, const PdfPage& page, int numb
 
 DocumentFindings analyseDocument(const std::string& path, AnalysisDepth depth, const AnalysisLimits& limits)
 {
-    silencePoDoFo();
+    quietPdfLibrary();
     DocumentFindings findings;
     PdfMemDocument document;
     try {

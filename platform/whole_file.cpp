@@ -47,15 +47,24 @@ bool writeAll(int fd, const std::vector<unsigned char>& bytes)
 
 std::vector<unsigned char> readWholeFile(const std::string& path)
 {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // O_NONBLOCK: a FIFO without a writer must not hold the run; it is refused below anyway.
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) throw WholeFileError(describe("lecture impossible du fichier", path, errno));
-    std::vector<unsigned char> content;
-    // Room for the whole file at once: growing by doubling would leave up to its size again unused.
     struct stat status;
-    if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) content.reserve(static_cast<size_t>(status.st_size));
-    unsigned char buffer[65536];
+    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        close(fd);
+        throw WholeFileError("lecture impossible du fichier " + path + " (ce n'est pas un fichier ordinaire)");
+    }
+    // One buffer of the file's size, filled in place. A file that grows meanwhile is read to
+    // its end; one that shrinks keeps what it still had.
+    std::vector<unsigned char> content(static_cast<size_t>(status.st_size));
+    size_t filled = 0;
+    unsigned char beyond[65536];
     for (;;) {
-        const ssize_t n = read(fd, buffer, sizeof buffer);
+        const bool inPlace = filled < content.size();
+        unsigned char* into = inPlace ? content.data() + filled : beyond;
+        const size_t room = inPlace ? content.size() - filled : sizeof beyond;
+        const ssize_t n = read(fd, into, room);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
             const int error = errno;
@@ -63,9 +72,11 @@ std::vector<unsigned char> readWholeFile(const std::string& path)
             throw WholeFileError(describe("lecture impossible du fichier", path, error));
         }
         if (n == 0) break;
-        content.insert(content.end(), buffer, buffer + n);
+        if (!inPlace) content.insert(content.end(), beyond, beyond + n);
+        filled += static_cast<size_t>(n);
     }
     close(fd);
+    content.resize(filled);
     return content;
 }
 

@@ -8,7 +8,9 @@ struct WholeFileError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// The whole content of the file. Fails with WholeFileError when it cannot be opened or read.
+// The whole content of a regular file, in a buffer of its size. Anything else (a FIFO, a
+// device, a folder) fails at once, without blocking and without reading. Fails with
+// WholeFileError.
 std::vector<unsigned char> readWholeFile(const std::string& path);
 
 // Writes the bytes to a new file beside `path` and renames it over `path`, so that `path`

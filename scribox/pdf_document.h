@@ -1,5 +1,5 @@
 #pragma once
-// Loading the document to sign, and PoDoFo's failures as sentences.
+// Loading the document to sign.
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,8 +12,5 @@ namespace scribox {
 // encrypted (an update of an encrypted file cannot be written), or without pages.
 // The document reads `bytes` in place: they must outlive it.
 std::unique_ptr<PoDoFo::PdfMemDocument> loadDocumentForUpdate(const std::vector<unsigned char>& bytes);
-
-// PoDoFo's error as a short text: its message and the most precise detail it gives.
-std::string describePdfError(const PoDoFo::PdfError& error);
 
 } // namespace scribox

@@ -4,6 +4,7 @@
 
 #include <openssl/evp.h>
 
+#include "pdf/pdf_library.h"
 #include "scribox/pdf_document.h"
 #include "scribox/pdfa_identification.h"
 #include "scribox/scribox.h"

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "pdf/pdf_library.h"
 #include "scribox/scribox.h"
 
 namespace scribox {
@@ -262,7 +263,7 @@ void addPdfAIdentification(PdfMemDocument& document)
 
         addOutputIntent(document, *catalog);
     } catch (const PdfError& error) {
-        throw EngineError(std::string("sortie PDF/A impossible : ") + PdfError::ErrorMessage(error.GetError()));
+        throw EngineError("sortie PDF/A impossible : " + describePdfError(error));
     }
 }
 

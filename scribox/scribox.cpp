@@ -6,6 +6,7 @@
 
 #include "scribox/certificate_data.h"
 #include "scribox/cms_signature.h"
+#include "pdf/pdf_library.h"
 #include "scribox/pdf_document.h"
 #include "scribox/pdf_signature_writer.h"
 #include "scribox/pkcs11_store.h"

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sys/stat.h>
 
 #include "platform/whole_file.h"
 #include "tests/support/test_support.h"
@@ -38,6 +39,15 @@ TEST(WholeFile, FailuresAreReportedWithThePath)
     }
     EXPECT_THROW(readWholeFile(folder.file("clean.pdf")), WholeFileError);
     EXPECT_THROW(readWholeFile(folder.path()), WholeFileError) << "a folder is no file";
+}
+
+TEST(WholeFile, SpecialFilesAreRefusedWithoutBlockingOrReading)
+{
+    TempFolder folder;
+    const std::string fifo = folder.file("source.pdf");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_THROW(readWholeFile(fifo), WholeFileError) << "a FIFO without a writer";
+    EXPECT_THROW(readWholeFile("/dev/zero"), WholeFileError) << "an endless device";
 }
 
 } // namespace
