@@ -300,6 +300,21 @@ TEST_F(Mode0, UnknownThumbprintWarns0002ThenSignsWithTheCertificateChosen)
     expectWorkFilesRemoved();
 }
 
+// A real installation names no module: p11-kit's proxy reaches every module the system
+// registers (Debian's softhsm2 and opensc packages register theirs), as a smart card is reached.
+TEST_F(Mode0, WithoutAModuleSettingSignsThroughTheModulesTheSystemRegisters)
+{
+    for (const char* registered : {"softhsm2.module", "opensc-pkcs11.module"}) {
+        ASSERT_TRUE(fileExists(std::string("/usr/share/p11-kit/modules/") + registered))
+            << registered << ": scripts/install-packages.sh installs softhsm2 and opensc";
+    }
+    writeTestSettings(work.file("tessalograph.ini"), "TimeStampServerUrl = " + tsa->url() + "\n");
+    const RunResult result = run(token.rsaThumbprint, "1");
+    EXPECT_EQ(result.exitStatus, 0) << result.out;
+    EXPECT_NE(result.out.find(reportLine(token.rsaThumbprint, "Test Signer RSA")), std::string::npos) << result.out;
+    expectValidSignedFile(true, "Test Signer RSA");
+}
+
 TEST_F(Mode0, QuietBuildPrintsNothingOfItsOwnAndFailsWithoutAMessage)
 {
     const RunResult signedQuietly = run(token.rsaThumbprint, "1", "", quietProgramPath());

@@ -22,8 +22,6 @@ void writeOnePagePdf(const std::string& path)
     pdf.write(path);
 }
 
-bool stepsMissing(const RunResult& result) { return result.out.find("etape non disponible") != std::string::npos; }
-
 TEST(WorkFilesOfRuns, SuccessfulSimpleRunLeavesNoWorkFile)
 {
     TempFolder folder;
@@ -34,9 +32,7 @@ TEST(WorkFilesOfRuns, SuccessfulSimpleRunLeavesNoWorkFile)
     writeFile(folder.file("out/clean.pdf"), "stale");
 
     const RunResult result = runProgram(programPath(), runArguments("1", folder.file("in.pdf"), folder.file("out/new.pdf")));
-    if (stepsMissing(result)) GTEST_SKIP() << "the signing steps are not all in this build yet";
-
-    EXPECT_TRUE(result.exitStatus == 0 || result.exitStatus == 255 || result.exitStatus == 253) << result.out;
+    EXPECT_EQ(result.exitStatus, 255) << "text but no signature box: warning 0001\n" << result.out;
     EXPECT_TRUE(fileExists(folder.file("out/new.pdf")));
     EXPECT_FALSE(fileExists(folder.file("out/inter.pdf")));
     EXPECT_FALSE(fileExists(folder.file("out/clean.pdf")));
@@ -56,7 +52,6 @@ TEST(WorkFilesOfRuns, StampedFileOfAFailedRunStaysUntilTheNextRunInThatFolder)
 
     const RunResult failed =
         runProgram(withoutCleaningTool.program(), runArguments("0", folder.file("in.pdf"), folder.file("out/a.pdf")));
-    if (stepsMissing(failed)) GTEST_SKIP() << "the signing steps are not all in this build yet";
     ASSERT_EQ(failed.exitStatus, 101) << failed.out;
     const std::string stamped = readFile(folder.file("out/inter.pdf"));
     ASSERT_FALSE(stamped.empty());

@@ -2,10 +2,8 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
-#include <chrono>
 #include <fcntl.h>
 #include <netinet/in.h>
-#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <stdexcept>
@@ -18,18 +16,15 @@ extern char** environ;
 namespace testsupport {
 namespace {
 
-// The first line the server prints: its port. Gives up after ten seconds.
+// The first line the server prints: its port; 0 when it ends without one. There is no deadline:
+// on a loaded machine Python may take long to start, and the test's own time-out bounds the wait.
 int readPort(int fd)
 {
     std::string line;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (line.find('\n') == std::string::npos) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) return 0;
-        pollfd p{fd, POLLIN, 0};
-        if (poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
         char buffer[64];
         const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return 0;
         line.append(buffer, static_cast<size_t>(n));
     }
