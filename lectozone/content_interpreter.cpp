@@ -230,21 +230,15 @@ void ContentInterpreter::record(const Subpath& subpath, bool fill, bool stroke)
     if (subpath.curved || !(fill || stroke)) return;
     const bool closed = fill || subpath.closed || samePoint(subpath.points.front(), subpath.points.back());
     if (!closed) return;
-    const std::optional<Bounds> box = rectangleTracedBy(subpath.points);
-    if (!box) return;
-
-    DrawnRectangle rectangle;
-    rectangle.left = box->left;
-    rectangle.right = box->right;
-    rectangle.bottom = box->bottom;
-    rectangle.top = box->top;
-    rectangle.filled = fill;
-    if (fill) rectangle.fillColour = state_.fillColour;
+    std::optional<DrawnRectangle> rectangle = rectangleTracedBy(subpath.points);
+    if (!rectangle) return;
+    rectangle->filled = fill;
+    if (fill) rectangle->fillColour = state_.fillColour;
 
     std::vector<DrawnRectangle>& rectangles = findings_.rectangles;
     const size_t limit = document_.limits.maxRectanglesPerPage;
     if (rectangles.size() >= 2 * limit) rectangles.erase(rectangles.begin(), rectangles.end() - (limit - 1));
-    rectangles.push_back(std::move(rectangle));
+    rectangles.push_back(std::move(*rectangle));
 }
 
 // Colour.

@@ -40,7 +40,7 @@ bool samePoint(Point a, Point b)
     return std::fabs(a.x - b.x) <= tolerance && std::fabs(a.y - b.y) <= tolerance;
 }
 
-std::optional<Bounds> rectangleTracedBy(const std::vector<Point>& points)
+std::optional<DrawnRectangle> rectangleTracedBy(const std::vector<Point>& points)
 {
     // The sides: runs of segments of one heading, the closing segment included. Five at most
     // on the way, for an outline that starts in the middle of a side ends on that side again.
@@ -67,12 +67,14 @@ std::optional<Bounds> rectangleTracedBy(const std::vector<Point>& points)
         if (!turnsSquarely(sides[i], sides[(i + 1) % 4]) || !opposite(sides[i], sides[(i + 2) % 4])) return std::nullopt;
     }
 
-    Bounds bounds{points[0].x, points[0].y, points[0].x, points[0].y};
+    DrawnRectangle rectangle;
+    rectangle.left = rectangle.right = points[0].x;
+    rectangle.bottom = rectangle.top = points[0].y;
     for (const Point& p : points) {
-        bounds.left = std::min(bounds.left, p.x);
-        bounds.right = std::max(bounds.right, p.x);
-        bounds.bottom = std::min(bounds.bottom, p.y);
-        bounds.top = std::max(bounds.top, p.y);
+        rectangle.left = std::min(rectangle.left, p.x);
+        rectangle.right = std::max(rectangle.right, p.x);
+        rectangle.bottom = std::min(rectangle.bottom, p.y);
+        rectangle.top = std::max(rectangle.top, p.y);
     }
-    return bounds;
+    return rectangle;
 }

@@ -184,6 +184,7 @@ INSTANTIATE_TEST_SUITE_P(
                     greyBox},
         OutlineCase{"sidesSplitInTwo",
                     "0.85 g 216 48 m 280 48 l 343.2 48 l 343.2 100 l 343.2 141.6 l 216 141.6 l 216 90 l h f", greyBox},
+        OutlineCase{"roundingNoise", "0.85 g 216 48 m 343.2 48.0001 l 343.2 141.6 l 216.0001 141.6 l h f", greyBox},
         OutlineCase{"fillClosesAnOutlineStartedMidSide",
                     "0.85 g 279.6 48 m 343.2 48 l 343.2 141.6 l 216 141.6 l 216 48 l f", greyBox},
         OutlineCase{"underAFlippedScaledMatrix",
