@@ -8,6 +8,7 @@
 
 #include <podofo/podofo.h>
 
+#include "lectozone/rectangle_outline.h"
 #include "lectozone/stream_content.h"
 
 using namespace PoDoFo;
@@ -42,30 +43,6 @@ const std::unordered_map<std::string_view, Operator>& operatorTable()
 }
 
 constexpr size_t maxOperands = 64;  // no operator takes more; older ones are dropped
-
-bool samePoint(Point a, Point b)
-{
-    const double tolerance = 1e-6 * std::max({1.0, std::fabs(a.x), std::fabs(a.y)});
-    return std::fabs(a.x - b.x) <= tolerance && std::fabs(a.y - b.y) <= tolerance;
-}
-
-// Four corners, in drawing order, of a rectangle whose sides run along the page's axes.
-bool isAxisAlignedRectangle(const std::vector<Point>& corners)
-{
-    if (corners.size() != 4) return false;
-    for (size_t i = 0; i < 4; ++i) {
-        const Point from = corners[i];
-        const Point to = corners[(i + 1) % 4];
-        const Point next = corners[(i + 2) % 4];
-        const bool horizontal = samePoint({from.x, to.y}, from) && !samePoint({to.x, from.y}, from);
-        const bool vertical = samePoint({to.x, from.y}, from) && !samePoint({from.x, to.y}, from);
-        if (!horizontal && !vertical) return false;
-        // The next side turns: a horizontal side is followed by a vertical one and the other way round.
-        const bool nextHorizontal = samePoint({to.x, next.y}, to);
-        if (horizontal == nextHorizontal) return false;
-    }
-    return true;
-}
 
 ColourSpace spaceOfName(const std::string& name)
 {
@@ -245,31 +222,23 @@ void ContentInterpreter::paintPath(bool fill, bool stroke)
     path_.clear();
 }
 
-// A subpath counts as a rectangle when it has four corners along the page's axes and is
-// closed (a fill closes it, a stroke needs it closed or brought back to its start).
+// A subpath of straight segments whose outline is a rectangle along the page's axes. A fill
+// closes every subpath; a stroke draws the whole outline only of one closed by h or brought
+// back to its start.
 void ContentInterpreter::record(const Subpath& subpath, bool fill, bool stroke)
 {
-    if (subpath.curved) return;
-    std::vector<Point> corners = subpath.points;
-    bool closed = subpath.closed || fill;
-    if (corners.size() == 5 && samePoint(corners.front(), corners.back())) {
-        corners.pop_back();
-        closed = true;
-    }
-    if (!closed || !(stroke || fill) || !isAxisAlignedRectangle(corners)) return;
-
-    DrawnRectangle rectangle;
-    rectangle.left = std::min({corners[0].x, corners[1].x, corners[2].x, corners[3].x});
-    rectangle.right = std::max({corners[0].x, corners[1].x, corners[2].x, corners[3].x});
-    rectangle.bottom = std::min({corners[0].y, corners[1].y, corners[2].y, corners[3].y});
-    rectangle.top = std::max({corners[0].y, corners[1].y, corners[2].y, corners[3].y});
-    rectangle.filled = fill;
-    if (fill) rectangle.fillColour = state_.fillColour;
+    if (subpath.curved || !(fill || stroke)) return;
+    const bool closed = fill || subpath.closed || samePoint(subpath.points.front(), subpath.points.back());
+    if (!closed) return;
+    std::optional<DrawnRectangle> rectangle = rectangleTracedBy(subpath.points);
+    if (!rectangle) return;
+    rectangle->filled = fill;
+    if (fill) rectangle->fillColour = state_.fillColour;
 
     std::vector<DrawnRectangle>& rectangles = findings_.rectangles;
     const size_t limit = document_.limits.maxRectanglesPerPage;
     if (rectangles.size() >= 2 * limit) rectangles.erase(rectangles.begin(), rectangles.end() - (limit - 1));
-    rectangles.push_back(std::move(rectangle));
+    rectangles.push_back(std::move(*rectangle));
 }
 
 // Colour.

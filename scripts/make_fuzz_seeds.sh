@@ -18,5 +18,7 @@ python3 bench/make_documents.py "$pdfs/three-pages-compressed.pdf" 3 768
 qpdf --object-streams=generate "$pdfs/two-pages.pdf" "$pdfs/object-streams.pdf"
 mutool clean -ggg "$pdfs/two-pages.pdf" "$pdfs/cleaned.pdf"
 if [ -f samples/sample.pdf ]; then cp samples/sample.pdf "$pdfs/sample.pdf"; fi
+# Boxes as office suites and browsers draw them.
+cp tests/fixtures/producers/*.pdf "$pdfs/"
 ASAN_OPTIONS=detect_leaks=0 "$build/fuzz/fuzz_seed_writer" "$seeds" "$pdfs"/*.pdf
 for target in "$seeds"/*/; do echo "seeds: $(ls "$target" | wc -l) in $target"; done

@@ -29,28 +29,6 @@ std::vector<std::string> modeOneArguments(const std::string& source, const std::
 
 bool succeeded(const RunResult& run) { return run.exitStatus == 0 || run.exitStatus == 255 || run.exitStatus == 253; }
 
-struct Painting {
-    int page = 0;  // 1-based; 0: no page paints an image
-    PageImage image;
-    Matrix matrix;
-};
-
-Painting findPainting(const std::string& pdf)
-{
-    Painting found;
-    const auto pages = readPageOutlines(pdf);
-    for (size_t i = 0; i < pages.size(); ++i) {
-        const std::string content = pageContent(pdf, pages[i]);
-        for (const PageImage& image : pages[i].images) {
-            if (const auto matrix = matrixOfImage(content, image.name)) {
-                EXPECT_EQ(found.page, 0) << "an image is painted on more than one page";
-                found = {static_cast<int>(i) + 1, image, *matrix};
-            }
-        }
-    }
-    return found;
-}
-
 // The written file passes both judges without a word.
 void expectCleanPdf(const std::string& pdf, int pageCount)
 {

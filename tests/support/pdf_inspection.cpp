@@ -93,6 +93,22 @@ std::optional<Matrix> matrixOfImage(const std::string& content, const std::strin
     return std::nullopt;
 }
 
+Painting findPainting(const std::string& pdf)
+{
+    Painting found;
+    const auto pages = readPageOutlines(pdf);
+    for (size_t i = 0; i < pages.size(); ++i) {
+        const std::string content = pageContent(pdf, pages[i]);
+        for (const PageImage& image : pages[i].images) {
+            if (const auto matrix = matrixOfImage(content, image.name)) {
+                EXPECT_EQ(found.page, 0) << "an image is painted on more than one page";
+                found = {static_cast<int>(i) + 1, image, *matrix};
+            }
+        }
+    }
+    return found;
+}
+
 int countImagePaintings(const std::string& content)
 {
     std::istringstream tokens(content);

@@ -38,6 +38,15 @@ struct Matrix {
 std::optional<Matrix> matrixOfImage(const std::string& content, const std::string& name);
 int countImagePaintings(const std::string& content);
 
+// The image painted by a page of the file: its page (from 1; 0 when no page paints an image),
+// the image and the matrix it is painted with. Fails the test when more than one page paints one.
+struct Painting {
+    int page = 0;
+    PageImage image;
+    Matrix matrix;
+};
+Painting findPainting(const std::string& pdf);
+
 // `qpdf --check`: empty when the file passes without a warning, else what qpdf said.
 std::string qpdfCheckProblems(const std::string& pdf);
 

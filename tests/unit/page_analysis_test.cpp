@@ -154,6 +154,71 @@ INSTANTIATE_TEST_SUITE_P(
                     ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Outlines drawn with m, l and h, as office suites and browsers draw boxes: a rectangle is one
+// closed round of straight segments along the axes, whatever its start, repeated points or
+// points in the middle of a side.
+struct OutlineCase {
+    const char* name;
+    std::string content;
+    std::string graphics;
+};
+
+void PrintTo(const OutlineCase& c, std::ostream* os) { *os << c.name; }
+
+class Outlines : public ::testing::TestWithParam<OutlineCase> {};
+
+TEST_P(Outlines, AreRectanglesWhenTheyGoOnceRoundABox)
+{
+    EXPECT_EQ(graphicsOf(describe(onePage(GetParam().content))), GetParam().graphics);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Outlines,
+    ::testing::Values(
+        OutlineCase{"startInTheMiddleOfASide",
+                    "0.85 g 279.6 48 m 343.2 48 l 343.2 141.6 l 216 141.6 l 216 48 l 279.6 48 l h f*", greyBox},
+        OutlineCase{"startInTheMiddleOfAnUpright", "0.85 g 216 94.8 m 216 141.6 l 343.2 141.6 l 343.2 48 l 216 48 l h f",
+                    greyBox},
+        OutlineCase{"repeatedPoints",
+                    "0.85 g 216 48 m 216 48 l 343.2 48 l 343.2 48 l 343.2 141.6 l 216 141.6 l 216 141.6 l 216 48 l h f",
+                    greyBox},
+        OutlineCase{"sidesSplitInTwo",
+                    "0.85 g 216 48 m 280 48 l 343.2 48 l 343.2 100 l 343.2 141.6 l 216 141.6 l 216 90 l h f", greyBox},
+        OutlineCase{"roundingNoise", "0.85 g 216 48 m 343.2 48.0001 l 343.2 141.6 l 216.0001 141.6 l h f", greyBox},
+        OutlineCase{"fillClosesAnOutlineStartedMidSide",
+                    "0.85 g 279.6 48 m 343.2 48 l 343.2 141.6 l 216 141.6 l 216 48 l f", greyBox},
+        OutlineCase{"underAFlippedScaledMatrix",
+                    "0.85 g 0.1 0 0 -0.1 0 842 cm 2796 7940 m 3432 7940 l 3432 7004 l 2160 7004 l 2160 7940 l h f",
+                    greyBox},
+        OutlineCase{"closeFillAndStroke", "0.85 g 279.6 48 m 343.2 48 l 343.2 141.6 l 216 141.6 l 216 48 l b", greyBox},
+        OutlineCase{"strokedClosedOutlineIsNotFilled",
+                    "0.85 g 279.6 48 m 343.2 48 l 343.2 141.6 l 216 141.6 l 216 48 l h S", strokedBox},
+        OutlineCase{"strokeBroughtBackToItsStart",
+                    "279.6 48 m 343.2 48 l 343.2 141.6 l 216 141.6 l 216 48 l 279.6 48 l S", strokedBox},
+        OutlineCase{"openStrokeLeavesPartOfASide", "279.6 48 m 343.2 48 l 343.2 141.6 l 216 141.6 l 216 48 l S", ""},
+        OutlineCase{"lineCurvedIntoPlace",
+                    "0.85 g 279.6 48 m 343.2 48 l 343.2 141.6 l 216 141.6 l 216 48 216 48 216 48 c h f", ""},
+        OutlineCase{"roundedCorners",
+                    "0.85 g 226 48 m 333.2 48 l 343.2 48 343.2 58 v 343.2 131.6 l 343.2 141.6 333.2 141.6 y "
+                    "226 141.6 l 216 141.6 216 131.6 v 216 58 l 216 48 226 48 y h f",
+                    ""},
+        OutlineCase{"quadrilateralWithASlantedSide", "0.85 g 216 48 m 343.2 48 l 343.2 141.6 l 230 141.6 l h f", ""},
+        OutlineCase{"midSidePointOffTheLine", "0.85 g 216 48 m 280 48.5 l 343.2 48 l 343.2 141.6 l 216 141.6 l h f", ""},
+        OutlineCase{"lShapeOfSquareTurns",
+                    "0.85 g 216 48 m 343.2 48 l 343.2 100 l 300 100 l 300 141.6 l 216 141.6 l h f", ""},
+        OutlineCase{"zeroWidthOutline", "0.85 g 216 48 m 216 141.6 l 216 141.6 l 216 48 l h f", ""},
+        OutlineCase{"zeroWidthRe", "0.85 g 216 48 0 93.6 re f", ""},
+        OutlineCase{"twiceRound",
+                    "0.85 g 216 48 m 343.2 48 l 343.2 141.6 l 216 141.6 l 216 48 l 343.2 48 l 343.2 141.6 l "
+                    "216 141.6 l h f",
+                    ""},
+        OutlineCase{"backOverTheCorner", "0.85 g 216 48 m 400 48 l 343.2 48 l 343.2 141.6 l 216 141.6 l h f", ""},
+        OutlineCase{"backAlongASide", "0.85 g 216 48 m 300 48 l 250 48 l 343.2 48 l 343.2 141.6 l 216 141.6 l h f", ""},
+        OutlineCase{"eachSubpathOnItsOwn",
+                    "0.85 g 279.6 48 m 343.2 48 l 343.2 141.6 l 216 141.6 l 216 48 l h 0 0 m 10 0 l 10 10 l 5 5 l h f",
+                    greyBox}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(PageDescription, ListsEveryPageInOrderWithItsMediaBoxIn300Dpi)
 {
     TestPdfBuilder pdf;
