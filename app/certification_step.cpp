@@ -23,7 +23,7 @@ bool loadCertificateByThumbprint(scribox::Scribox& engine, const std::wstring& t
             engine.DigitalSignatureCertificate.GetNameInfo(scribox::SimpleName, false);
         if (VERBOSE) {
             emit(formatText("     * certificat trouve en magasin pour l'empreinte [%s] : %s\n",
-                            toSystemCodePage(thumbprint).c_str(), toSystemCodePage(subjectName).c_str()));
+                            toUtf8Text(thumbprint).c_str(), toUtf8Text(subjectName).c_str()));
         }
         return true;
     } catch (...) {
@@ -38,7 +38,7 @@ void loadCertificateChosenByUser(scribox::Scribox& engine, const std::wstring& t
     if (VERBOSE) {
         emit(formatText("\n     * WARNING 0002 : certificat non trouve en magasin pour l'empreinte [%s]\n"
                         "       Veuillez choisir dans la liste proposee\n",
-                        toSystemCodePage(thumbprint).c_str()));
+                        toUtf8Text(thumbprint).c_str()));
     }
     engine.DigitalSignatureCertificate = engine.LoadCertificate(
         false, L"", L"Digital certificates", L"Select the digital certificate", scribox::ScopeAllTokens);

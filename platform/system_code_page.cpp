@@ -51,6 +51,17 @@ size_t validSequenceLength(const std::string& text, size_t i, char32_t& decoded)
     return length;
 }
 
+// Windows-1252 at 0x80..0x9F; the five bytes it leaves undefined keep their C1 code point,
+// as Windows itself converts them. From 0xA0 on it is Latin-1.
+char32_t windows1252(unsigned char byte)
+{
+    static const char32_t high[32] = {
+        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+    return byte >= 0x80 && byte < 0xA0 ? high[byte - 0x80] : byte;
+}
+
 } // namespace
 
 std::string toSystemCodePage(const std::wstring& text)
@@ -89,3 +100,23 @@ std::wstring fromSystemCodePage(const std::string& text)
     }
     return out;
 }
+
+std::string toUtf8Text(const std::wstring& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (wchar_t w : text) {
+        const char32_t c = static_cast<char32_t>(w);
+        if (c == 0) break;
+        if (c >= 0xDC80 && c <= 0xDCFF) {
+            appendUtf8(out, windows1252(static_cast<unsigned char>(c - 0xDC00)));
+        } else if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) {
+            appendUtf8(out, 0xFFFD);
+        } else {
+            appendUtf8(out, c);
+        }
+    }
+    return out;
+}
+
+std::string validUtf8Text(const std::string& text) { return toUtf8Text(fromSystemCodePage(text)); }

@@ -5,6 +5,8 @@
 #include <openssl/evp.h>
 
 #include "pdf/pdf_library.h"
+#include "pdf/pdf_text.h"
+#include "pdf/signature_fields.h"
 #include "scribox/pdf_document.h"
 #include "scribox/pdfa_identification.h"
 #include "scribox/scribox.h"
@@ -17,39 +19,10 @@ using namespace PoDoFo;
 namespace scribox {
 namespace {
 
-PdfObject* resolved(PdfMemDocument& document, PdfObject* object)
-{
-    if (object != nullptr && object->IsReference()) return document.GetObjects().GetObject(object->GetReference());
-    return object;
-}
-
-PdfObject* dictionaryKey(PdfMemDocument& document, PdfObject* object, const char* key)
-{
-    if (object == nullptr || !object->IsDictionary()) return nullptr;
-    return resolved(document, object->GetDictionary().GetKey(PdfName(key)));
-}
-
-// Walks the form's fields and their kids (depth-limited against reference loops).
-void visitFields(PdfMemDocument& document, PdfObject* fields, int depth, const std::function<void(PdfObject&)>& visit)
-{
-    if (fields == nullptr || !fields->IsArray() || depth > 16) return;
-    for (auto& item : fields->GetArray()) {
-        PdfObject* field = resolved(document, &item);
-        if (field == nullptr || !field->IsDictionary()) continue;
-        visit(*field);
-        visitFields(document, dictionaryKey(document, field, "Kids"), depth + 1, visit);
-    }
-}
-
-PdfObject* formFields(PdfMemDocument& document)
-{
-    return dictionaryKey(document, dictionaryKey(document, document.GetCatalog(), "AcroForm"), "Fields");
-}
-
 std::string unusedFieldName(PdfMemDocument& document)
 {
     std::set<std::string> names;
-    visitFields(document, formFields(document), 0, [&](PdfObject& field) {
+    visitFormFields(document, [&](PdfObject& field, const std::string&) {
         const PdfObject* name = field.GetDictionary().GetKey(PdfName("T"));
         if (name != nullptr && name->IsString()) names.insert(name->GetString().GetStringUtf8());
     });
@@ -59,19 +32,14 @@ std::string unusedFieldName(PdfMemDocument& document)
     }
 }
 
-PdfString utf8String(const std::string& text)
-{
-    return PdfString(reinterpret_cast<const pdf_utf8*>(text.c_str()));
-}
-
 void fillSignatureDictionary(PdfDictionary& signature, const SignatureRequest& request)
 {
     signature.AddKey(PdfName("Type"), PdfName("Sig"));
     signature.AddKey(PdfName("Filter"), PdfName("Adobe.PPKLite"));
     signature.AddKey(PdfName("SubFilter"), PdfName("ETSI.CAdES.detached"));
     signature.AddKey(PdfName("M"), PdfString(pdfDateUtc(request.signingTime)));
-    if (!request.reason.empty()) signature.AddKey(PdfName("Reason"), utf8String(request.reason));
-    if (!request.location.empty()) signature.AddKey(PdfName("Location"), utf8String(request.location));
+    if (!request.reason.empty()) signature.AddKey(PdfName("Reason"), pdfTextString(request.reason));
+    if (!request.location.empty()) signature.AddKey(PdfName("Location"), pdfTextString(request.location));
 }
 
 // DocMDP with permission 2: filling in forms and signing stay allowed.
@@ -135,20 +103,6 @@ void placeCms(std::vector<unsigned char>& bytes, const PdfArray& ranges, const s
 }
 
 } // namespace
-
-bool canCertify(PdfMemDocument& document)
-{
-    if (dictionaryKey(document, dictionaryKey(document, document.GetCatalog(), "Perms"), "DocMDP") != nullptr) return false;
-    bool signedBefore = false;
-    visitFields(document, formFields(document), 0, [&](PdfObject& field) {
-        const PdfObject* type = field.GetDictionary().GetKey(PdfName("FT"));
-        if (type != nullptr && type->IsName() && type->GetName() == PdfName("Sig") &&
-            field.GetDictionary().HasKey(PdfName("V"))) {
-            signedBefore = true;
-        }
-    });
-    return !signedBefore;
-}
 
 SignedOutput writeSignedDocument(PdfMemDocument& document, const std::vector<unsigned char>& source,
                                  const SignatureRequest& request, std::size_t room, const CmsMaker& makeCms)

@@ -45,8 +45,4 @@ struct SignedOutput {
 SignedOutput writeSignedDocument(PoDoFo::PdfMemDocument& document, const std::vector<unsigned char>& source,
                                  const SignatureRequest& request, std::size_t room, const CmsMaker& makeCms);
 
-// Whether a certification is still possible: no earlier signature and no earlier
-// certification (a certification must be the document's first signature).
-bool canCertify(PoDoFo::PdfMemDocument& document);
-
 } // namespace scribox

@@ -7,6 +7,7 @@
 #include "scribox/certificate_data.h"
 #include "scribox/cms_signature.h"
 #include "pdf/pdf_library.h"
+#include "pdf/signature_fields.h"
 #include "scribox/pdf_document.h"
 #include "scribox/pdf_signature_writer.h"
 #include "scribox/pkcs11_store.h"
@@ -177,15 +178,19 @@ std::vector<unsigned char> Scribox::ApplyDigitalSignature()
         request.placement.visible = VisibleSignature;
         if (VisibleSignature) {
             request.placement.lines = SignatureText.empty()
-                ? std::vector<std::string>{simpleName(X509_get_subject_name(certificate->certificate.get())), displayDate(now)}
-                : textLines(toSystemCodePage(SignatureText));
+                ? std::vector<std::string>{validUtf8Text(simpleName(X509_get_subject_name(certificate->certificate.get()))),
+                                           displayDate(now)}
+                : textLines(toUtf8Text(SignatureText));
             request.placement.fontPath = signatureFontPath(toSystemCodePage(FontFile));
         }
-        request.reason = toSystemCodePage(SigningReason);
-        request.location = toSystemCodePage(SigningLocation);
-        // A certification must be the document's first signature; after another one the
-        // signature is an ordinary approval signature.
-        request.certify = CertifySignature == CertifyFormFilling && canCertify(*state_->document);
+        request.reason = toUtf8Text(SigningReason);
+        request.location = toUtf8Text(SigningLocation);
+        // A certification must be the document's first signature: asked of a document that
+        // already carries one, it is refused rather than turned into something else.
+        request.certify = CertifySignature == CertifyFormFilling;
+        if (request.certify && findEarlierSignature(*state_->document) != EarlierSignature::None) {
+            throw EngineError("le document porte deja une signature : une certification doit en etre la premiere signature");
+        }
         request.pdfA = SaveAsPDFA;
         request.signingTime = now;
 

@@ -152,6 +152,8 @@ void expectSound(const std::string& source, const Bytes& signedBytes)
     EXPECT_NE(dump.find("sha256"), std::string::npos);
 }
 
+std::string failureOf(const std::function<void()>& action);
+
 // ---------------------------------------------------------------------------------------
 // Sources of every shape, both key types.
 
@@ -203,7 +205,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, SignedSources, ::testing::Combine(::testing::Val
                              return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) ? "_ecdsa" : "_rsa");
                          });
 
-TEST(SigningEngine, SignsAfterAnEarlierSignatureWithoutClaimingToCertify)
+// After an earlier signature, an approval signature is added as asked; a certification,
+// which must be a document's first signature, is refused instead of turned into one.
+TEST(SigningEngine, AddsAnApprovalSignatureAfterAnEarlierOneButRefusesToCertify)
 {
     const TestToken& token = testToken();
     Signing first;
@@ -213,9 +217,10 @@ TEST(SigningEngine, SignsAfterAnEarlierSignatureWithoutClaimingToCertify)
     Signing second;
     second.thumbprint = token.rsaThumbprint;
     second.rectangle = scribox::Rectangle{100, 300, 150, 60};
+    EXPECT_NE(failureOf([&] { sign(once, second); }).find("premiere signature"), std::string::npos);
+    second.certify = -1;
     const Bytes twice = sign(once, second);
     expectSound(once, twice);
-    // A certification must be the first signature of a document.
     EXPECT_EQ(textOf(twice).find("DocMDP"), std::string::npos);
     EXPECT_NE(pdfsigReport("/dev/null", token.nssDatabase).exitStatus, 0);  // the judge itself is alive
     TempFolder folder;
