@@ -7,6 +7,7 @@
 #include "pdf/pdf_library.h"
 #include "pdf/pdf_text.h"
 #include "pdf/signature_fields.h"
+#include "scribox/pades_extension.h"
 #include "scribox/pdf_document.h"
 #include "scribox/pdfa_identification.h"
 #include "scribox/scribox.h"
@@ -133,6 +134,7 @@ SignedOutput writeSignedDocument(PdfMemDocument& document, const std::vector<uns
         PdfObject* signature = field.GetSignatureObject();
         fillSignatureDictionary(signature->GetDictionary(), request);
         if (request.certify) addCertification(document, *signature);
+        declarePadesExtension(document, source);
 
         const std::string modified = pdfDateUtc(request.signingTime);
         if (document.GetInfo() != nullptr) {

@@ -11,6 +11,7 @@
 
 #include "scribox/scribox.h"
 #include "platform/system_code_page.h"
+#include "tests/support/raw_pdf.h"
 #include "tests/support/signature_checks.h"
 #include "tests/support/test_support.h"
 #include "tests/support/test_token.h"
@@ -204,6 +205,49 @@ INSTANTIATE_TEST_SUITE_P(Cases, SignedSources, ::testing::Combine(::testing::Val
                          [](const auto& info) {
                              return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) ? "_ecdsa" : "_rsa");
                          });
+
+// A PAdES signature in a file older than PDF 2.0 declares the ESIC extension in the update's
+// catalog, besides the developer extensions already there; a file below 1.7 is raised to 1.7.
+struct ExtensionCase {
+    const char* name;
+    std::string header;
+    std::string catalogEntries;
+    std::vector<std::string> expected;  // in the update
+    std::vector<std::string> absent;
+};
+
+void PrintTo(const ExtensionCase& c, std::ostream* os) { *os << c.name; }
+
+class PadesExtension : public ::testing::TestWithParam<ExtensionCase> {};
+
+TEST_P(PadesExtension, IsDeclaredBelowPdf20)
+{
+    const ExtensionCase& c = GetParam();
+    std::string pdf = pdfFromObjects({"<< /Type /Catalog /Pages 2 0 R " + c.catalogEntries + " >>",
+                                      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                                      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] >>"},
+                                     1);
+    pdf.replace(0, 8, c.header);
+    Signing how;
+    how.thumbprint = testToken().rsaThumbprint;
+    const Bytes signedBytes = sign(pdf, how);
+    expectSound(pdf, signedBytes);
+    const std::string update = textOf(signedBytes).substr(pdf.size());
+    for (const auto& text : c.expected) EXPECT_NE(update.find(text), std::string::npos) << text << "\n" << update;
+    for (const auto& text : c.absent) EXPECT_EQ(update.find(text), std::string::npos) << text << "\n" << update;
+}
+
+const std::string esic = "/ESIC<</BaseVersion/1.7/ExtensionLevel 2>>";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PadesExtension,
+    ::testing::Values(ExtensionCase{"pdf14", "%PDF-1.4", "", {esic, "/Version/1.7"}, {}},
+                      ExtensionCase{"pdf17", "%PDF-1.7", "", {esic}, {"/Version"}},
+                      ExtensionCase{"otherExtensionKept", "%PDF-1.7",
+                                    "/Extensions << /ADBE << /BaseVersion /1.7 /ExtensionLevel 8 >> >>",
+                                    {esic, "/ADBE<</BaseVersion/1.7/ExtensionLevel 8>>"}, {}},
+                      ExtensionCase{"pdf20InTheCatalog", "%PDF-1.7", "/Version /2.0", {}, {"ESIC"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // After an earlier signature, an approval signature is added as asked; a certification,
 // which must be a document's first signature, is refused instead of turned into one.
