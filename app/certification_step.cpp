@@ -13,7 +13,9 @@
 namespace {
 
 // The certificate whose SHA-1 thumbprint was given, stored into the engine, and the report
-// line. False when any of it fails, a certificate whose subject name cannot be read included.
+// line. False when any of it fails, a certificate whose subject name cannot be read included;
+// a store that cannot be read is no missing certificate, and no list would help: that failure
+// goes on to the run's guard.
 bool loadCertificateByThumbprint(scribox::Scribox& engine, const std::wstring& thumbprint)
 {
     try {
@@ -26,6 +28,8 @@ bool loadCertificateByThumbprint(scribox::Scribox& engine, const std::wstring& t
                             toUtf8Text(thumbprint).c_str(), toUtf8Text(subjectName).c_str()));
         }
         return true;
+    } catch (const scribox::StoreUnreadableError&) {
+        throw;
     } catch (...) {
         return false;
     }

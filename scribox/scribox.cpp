@@ -1,6 +1,8 @@
 #include "scribox/scribox.h"
 
+#include <chrono>
 #include <ctime>
+#include <thread>
 #include <istream>
 #include <ostream>
 
@@ -104,12 +106,26 @@ void Scribox::LoadPDFDocument(std::vector<unsigned char> bytes)
 
 namespace {
 
+std::string moduleOrDefault(const std::string& module) { return module.empty() ? defaultPkcs11Module() : module; }
+
 std::shared_ptr<Pkcs11Store> openedStore(std::shared_ptr<Pkcs11Store>& store, const std::string& module)
 {
-    if (!store) store = Pkcs11Store::open(module.empty() ? defaultPkcs11Module() : module);
-    if (!store->hasTokens()) throw EngineError("aucun jeton (carte a puce ou cle USB) n'est present pour le module PKCS#11 [" +
-                                               (module.empty() ? defaultPkcs11Module() : module) + "]");
+    if (!store) store = Pkcs11Store::open(moduleOrDefault(module));
     return store;
+}
+
+// A token that another process is using can look empty, uninitialised or failing for a moment
+// (SoftHSM while it rewrites its files, a card reader held by another run): the store is read
+// this many times, a little later each time, before a thumbprint is declared absent.
+constexpr int StoreReadings = 4;
+constexpr std::chrono::milliseconds FirstReadingDelay{100};
+
+std::shared_ptr<const CertificateData> certificateWithThumbprint(Pkcs11Store& store, const std::wstring& wanted)
+{
+    for (auto& certificate : store.signingCertificates()) {
+        if (fromSystemCodePage(certificate->thumbprint) == wanted) return certificate;
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -118,10 +134,27 @@ X509Certificate2 Scribox::LoadCertificate(bool, int searchCriteria, const std::w
 {
     if (searchCriteria != SearchByThumbprint) throw EngineError("ce critere de recherche de certificat n'est pas pris en charge");
     if (scope != ScopeAllTokens) throw EngineError("cette portee de recherche de certificat n'est pas prise en charge");
-    auto store = openedStore(state_->store, environment_.pkcs11Module);
     const std::wstring wanted = normalisedThumbprint(searchText);
-    for (auto& certificate : store->signingCertificates()) {
-        if (fromSystemCodePage(certificate->thumbprint) == wanted) return X509Certificate2(certificate);
+    std::shared_ptr<Pkcs11Store> store;
+    for (int reading = 1;; ++reading) {
+        try {
+            store = openedStore(state_->store, environment_.pkcs11Module);
+        } catch (const StoreUnreadableError&) {
+            if (reading == StoreReadings) throw;
+        }
+        if (store) {
+            if (auto certificate = certificateWithThumbprint(*store, wanted)) return X509Certificate2(certificate);
+        }
+        if (reading == StoreReadings) break;
+        // Closed before it is opened again: a module finalised late would finalise the new one.
+        store.reset();
+        state_->store.reset();
+        std::this_thread::sleep_for(FirstReadingDelay * reading);
+    }
+    if (!store->unreadableToken().empty()) throw StoreUnreadableError(store->unreadableToken());
+    if (!store->hasTokens()) {
+        throw EngineError("aucun jeton (carte a puce ou cle USB) n'est present pour le module PKCS#11 [" +
+                          moduleOrDefault(environment_.pkcs11Module) + "]");
     }
     const std::string shown = toSystemCodePage(wanted);
     if (store->holdsWithoutKey(shown)) {
@@ -137,10 +170,9 @@ X509Certificate2 Scribox::LoadCertificate(bool, const std::wstring&, const std::
     if (environment_.input == nullptr || environment_.output == nullptr) {
         throw EngineError("la liste des certificats ne peut pas etre affichee");
     }
-    std::vector<std::shared_ptr<const CertificateData>> certificates;
-    if (!state_->store) state_->store = Pkcs11Store::open(environment_.pkcs11Module.empty() ? defaultPkcs11Module()
-                                                                                             : environment_.pkcs11Module);
-    certificates = state_->store->signingCertificates();
+    auto store = openedStore(state_->store, environment_.pkcs11Module);
+    if (!store->unreadableToken().empty()) throw StoreUnreadableError(store->unreadableToken());
+    const std::vector<std::shared_ptr<const CertificateData>> certificates = store->signingCertificates();
     std::vector<ListedCertificate> listed;
     const std::time_t now = std::time(nullptr);
     for (const auto& certificate : certificates) {

@@ -17,6 +17,13 @@ struct EngineError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// The certificate store cannot be read: its module does not load, or a token answers its
+// listing with an error. Unlike a certificate that is not in the store, no choice from the
+// store's list can make up for it.
+struct StoreUnreadableError : EngineError {
+    using EngineError::EngineError;
+};
+
 // Values of the engine's enumerations that callers pass.
 constexpr int SearchByThumbprint = 8;    // DigitalCertificateSearchCriteria: SHA-1 thumbprint
 constexpr int ScopeAllTokens = 0;        // DigitalCertificateScope
@@ -79,9 +86,11 @@ public:
     void LoadPDFDocument(std::vector<unsigned char> bytes);
 
     // Search: criteria 8 compares searchText with the SHA-1 thumbprints of the store
-    // (hexadecimal, case and blanks ignored). Fails when nothing matches.
+    // (hexadecimal, case and blanks ignored). Fails when nothing matches, with
+    // StoreUnreadableError when the store could not be read whole.
     X509Certificate2 LoadCertificate(bool, int searchCriteria, const std::wstring& searchText, int scope);
     // Selection: shows the store's certificates as a numbered list and reads the choice.
+    // Fails with StoreUnreadableError rather than show the list of a store read in part.
     X509Certificate2 LoadCertificate(bool, const std::wstring& text, const std::wstring& title,
                                      const std::wstring& message, int scope);
 

@@ -191,6 +191,7 @@ protected:
     {
         RunOptions options;
         options.env = {{"TESSALOGRAPH_CONFIG", work.file("tessalograph.ini")}};
+        options.env.insert(options.env.end(), extraEnv.begin(), extraEnv.end());
         options.stdinText = stdinText;
         return runProgram(program, {"0", source(), destination(), thumbprint, thumbprintKey, pin, "-1", timeStamping,
                                     reason, location},
@@ -234,6 +235,7 @@ protected:
     TempFolder work;
     std::string reason = "motif";
     std::string location = "lieu";
+    std::vector<std::pair<std::string, std::string>> extraEnv;
 };
 TsaServer* Mode0::tsa = nullptr;
 
@@ -365,6 +367,26 @@ TEST_F(Mode0, AnEmptySignatureFieldStillSigns)
     EXPECT_EQ(result.exitStatus, 0) << result.out;
     EXPECT_EQ(signatureProblems(destination(), token.nssDatabase), "");
     EXPECT_EQ(qpdfProblems(destination()), "");
+}
+
+// A token that another run keeps busy for a moment is read again and its certificate found; a
+// token that cannot be read ends the run with error 0099, without warning 0002 and its list.
+TEST_F(Mode0, BusyTokenIsReadAgainAndUnreadableTokenIsAnError)
+{
+    writeTestSettings(work.file("tessalograph.ini"),
+                      "Pkcs11Module = " + std::string(TESSALOGRAPH_FIXTURE_LIBRARY_FOLDER) + "faulty_pkcs11.so\n");
+    extraEnv = {{"TESSALOGRAPH_PKCS11_FAULT", "busy:2"}};
+    const RunResult busy = run(token.rsaThumbprint, "0");
+    EXPECT_EQ(busy.exitStatus, 0) << busy.out;
+    EXPECT_NE(busy.out.find(header + reportLine(token.rsaThumbprint, "Test Signer RSA")), std::string::npos) << busy.out;
+    EXPECT_EQ(signatureProblems(destination(), token.nssDatabase), "");
+
+    extraEnv = {{"TESSALOGRAPH_PKCS11_FAULT", "unreadable"}};
+    const RunResult unreadable = run(token.rsaThumbprint, "0", "1\n");
+    EXPECT_EQ(unreadable.exitStatus, 99) << unreadable.out;
+    EXPECT_EQ(unreadable.out.find("WARNING 0002"), std::string::npos) << unreadable.out;
+    EXPECT_TRUE(endsWith(unreadable.out, header + error0099 + "le jeton [tessalograph-test] ne peut pas etre lu (CKR 0x00000030)"))
+        << unreadable.out;
 }
 
 // Not in the store: warning 0002, then the list on standard output and the choice read from

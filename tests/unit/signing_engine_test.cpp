@@ -513,6 +513,38 @@ TEST(SigningEngine, KeyThatAsksForThePinAtEachSignatureSigns)
     EXPECT_NE(log.find("CKU_CONTEXT_SPECIFIC"), std::string::npos);
 }
 
+// A token that another process keeps busy is read again before its certificate is declared
+// absent; a token that answers with errors makes the store unreadable, which is no missing
+// certificate (a choice from the list of such a store would not help).
+TEST(SigningEngine, BusyTokenIsReadAgainAndUnreadableTokenIsNoMissingCertificate)
+{
+    const TestToken& token = testToken();
+    const std::string faultyModule = std::string(TESSALOGRAPH_FIXTURE_LIBRARY_FOLDER) + "faulty_pkcs11.so";
+    const std::string pdf = sourcePdf(1);
+    setenv("TESSALOGRAPH_PKCS11_FAULT", "busy:2", 1);
+    Signing how;
+    how.thumbprint = token.rsaThumbprint;
+    how.module = faultyModule;
+    expectSound(pdf, sign(pdf, how));
+
+    setenv("TESSALOGRAPH_PKCS11_FAULT", "unreadable", 1);
+    scribox::Scribox engine(environment(faultyModule));
+    try {
+        engine.LoadCertificate(false, scribox::SearchByThumbprint, wide(token.rsaThumbprint), scribox::ScopeAllTokens);
+        ADD_FAILURE() << "an unreadable token must fail the lookup";
+    } catch (const scribox::StoreUnreadableError& error) {
+        EXPECT_NE(std::string(error.what()).find("le jeton [tessalograph-test] ne peut pas etre lu (CKR 0x00000030)"),
+                  std::string::npos)
+            << error.what();
+    }
+    std::istringstream input("1\n");
+    std::ostringstream output;
+    scribox::Scribox listing(environment(faultyModule, &input, &output));
+    EXPECT_THROW(listing.LoadCertificate(false, L"", L"t", L"m", scribox::ScopeAllTokens), scribox::StoreUnreadableError);
+    EXPECT_EQ(output.str(), "") << "no list of a store read in part";
+    unsetenv("TESSALOGRAPH_PKCS11_FAULT");
+}
+
 TEST(SigningEngine, ExpiredCertificateStillSigns)
 {
     const TestToken& token = testToken();
