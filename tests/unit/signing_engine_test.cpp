@@ -8,6 +8,7 @@
 #include <optional>
 #include <podofo/podofo.h>
 #include <sstream>
+#include <zlib.h>
 
 #include "scribox/scribox.h"
 #include "platform/system_code_page.h"
@@ -613,6 +614,80 @@ TEST(SigningEngine, DocumentsItCannotSignFailClearly)
     EXPECT_NE(failureOf([&] { engine.ApplyDigitalSignature(); }), "");
     engine.LoadPDFDocument(bytesOf(good));
     EXPECT_NE(failureOf([&] { engine.ApplyDigitalSignature(); }), "");
+}
+
+// A document whose objects sit in an object stream that inflates to `inflated` bytes.
+std::string objectStreamBomb(size_t inflated)
+{
+    std::string objects = "1 0 << /Type /Catalog /Pages 2 0 R >>";
+    objects.resize(inflated, ' ');
+    uLongf size = compressBound(objects.size());
+    std::string compressed(size, '\0');
+    compress2(reinterpret_cast<Bytef*>(compressed.data()), &size, reinterpret_cast<const Bytef*>(objects.data()),
+              objects.size(), 9);
+    compressed.resize(size);
+    std::string pdf = "%PDF-1.5\n";
+    const size_t stream = pdf.size();
+    pdf += "3 0 obj\n<< /Type /ObjStm /N 1 /First 4 /Filter /FlateDecode /Length " + std::to_string(compressed.size()) +
+           " >>\nstream\n" + compressed + "\nendstream\nendobj\n";
+    const size_t pages = pdf.size();
+    pdf += "2 0 obj\n<< /Type /Pages /Kids [4 0 R] /Count 1 >>\nendobj\n";
+    const size_t page = pdf.size();
+    pdf += "4 0 obj\n<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] >>\nendobj\n";
+    const size_t xref = pdf.size();
+    // Cross-reference stream rows: type (1 byte), offset or stream number (4), generation or index (2).
+    std::string rows;
+    const auto row = [&rows](int type, size_t field, int index) {
+        rows += static_cast<char>(type);
+        for (int shift = 24; shift >= 0; shift -= 8) rows += static_cast<char>((field >> shift) & 0xFF);
+        rows += static_cast<char>((index >> 8) & 0xFF);
+        rows += static_cast<char>(index & 0xFF);
+    };
+    row(0, 0, 65535);
+    row(2, 3, 0);
+    row(1, pages, 0);
+    row(1, stream, 0);
+    row(1, page, 0);
+    row(1, xref, 0);
+    pdf += "5 0 obj\n<< /Type /XRef /Size 6 /W [1 4 2] /Root 1 0 R /Length " + std::to_string(rows.size()) +
+           " >>\nstream\n" + rows + "\nendstream\nendobj\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+    return pdf;
+}
+
+// Encrypted sources of every kind the library knows, and a decompression bomb: a clear
+// failure, and nothing of the document left behind (the sanitizer build checks the leaks).
+TEST(SigningEngine, EncryptedAndBombSourcesFailClearlyAndFreeEverything)
+{
+    TempFolder folder;
+    writeFile(folder.file("plain.pdf"), sourcePdf(1));
+    const std::vector<std::vector<std::string>> encryptions = {
+        {"", "owner", "40"}, {"", "owner", "128", "--use-aes=n"}, {"", "owner", "128", "--use-aes=y"},
+        {"", "owner", "256"}, {"user", "owner", "128", "--use-aes=n"}, {"user", "owner", "256"}};
+    std::vector<std::string> documents;
+    for (const auto& encryption : encryptions) {
+        std::vector<std::string> arguments = {"--allow-weak-crypto", "--encrypt"};
+        arguments.insert(arguments.end(), encryption.begin(), encryption.end());
+        arguments.insert(arguments.end(), {"--", folder.file("plain.pdf"), folder.file("encrypted.pdf")});
+        ASSERT_EQ(runProgram("qpdf", arguments).exitStatus, 0);
+        documents.push_back(readFile(folder.file("encrypted.pdf")));
+    }
+    for (const auto& document : documents) {
+        scribox::Scribox engine(environment(""));
+        EXPECT_EQ(failureOf([&] { engine.LoadPDFDocument(bytesOf(document)); }),
+                  "le document PDF est chiffre et ne peut pas etre signe")
+            << document.substr(0, 300);
+    }
+    // Bombs: an object stream that inflates to 8 MB, the same cut short, and one that promises
+    // more objects than it holds.
+    std::string bomb = objectStreamBomb(8 * 1024 * 1024);
+    std::string cut = bomb;
+    cut.erase(cut.find("stream\n") + 7 + 2000, 4000);
+    std::string overpromising = bomb;
+    overpromising.replace(overpromising.find("/N 1 "), 5, "/N 9 ");
+    for (const std::string& document : {bomb, cut, overpromising}) {
+        scribox::Scribox engine(environment(""));
+        failureOf([&] { engine.LoadPDFDocument(bytesOf(document)); });
+    }
 }
 
 TEST(SigningEngine, TimeStampServerMustBeAnAbsoluteHttpUrl)
