@@ -58,7 +58,8 @@ void certifyDocument(const RunParameters& parameters, const SignatureZone& zone,
     scribox::Scribox engine(scribox::EngineEnvironment{
         settings.pkcs11Module.value_or(scribox::defaultPkcs11Module()), &std::cin, &std::cout});
 
-    engine.LoadPDFDocument(readWholeFile(cleanPath));
+    // Read with the room the signature takes, so that the file is never held twice.
+    engine.LoadPDFDocument(readWholeFile(cleanPath, scribox::UpdateRoom));
 
     if (!loadCertificateByThumbprint(engine, parameters.thumbprint)) {
         loadCertificateChosenByUser(engine, parameters.thumbprint, warningCode);

@@ -1,5 +1,6 @@
 #include "scribox/pdf_signature_writer.h"
 
+#include <algorithm>
 #include <set>
 
 #include <openssl/evp.h>
@@ -71,15 +72,30 @@ void prepareForm(PdfAcroForm& form)
     if (dictionary.HasKey(PdfName("NeedAppearances"))) dictionary.RemoveKey(PdfName("NeedAppearances"));
 }
 
-void digestRanges(const std::vector<unsigned char>& bytes, const PdfArray& ranges, unsigned char (&digest)[Sha256Length])
+// The signed document as the source followed by the update, without joining them.
+struct SplitDocument {
+    const std::vector<unsigned char>& source;
+    const std::vector<unsigned char>& update;
+    size_t size() const { return source.size() + update.size(); }
+};
+
+bool digestPiece(EVP_MD_CTX* context, const std::vector<unsigned char>& piece, size_t pieceStart, size_t start, size_t end)
+{
+    const size_t from = std::max(start, pieceStart);
+    const size_t to = std::min(end, pieceStart + piece.size());
+    return from >= to || EVP_DigestUpdate(context, piece.data() + (from - pieceStart), to - from) == 1;
+}
+
+void digestRanges(const SplitDocument& document, const PdfArray& ranges, unsigned char (&digest)[Sha256Length])
 {
     std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), EVP_MD_CTX_free);
     bool ok = context && EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) == 1;
     for (size_t i = 0; ok && i + 1 < ranges.size(); i += 2) {
         const auto start = static_cast<size_t>(ranges[i].GetNumber());
         const auto length = static_cast<size_t>(ranges[i + 1].GetNumber());
-        ok = start <= bytes.size() && length <= bytes.size() - start &&
-             EVP_DigestUpdate(context.get(), bytes.data() + start, length) == 1;
+        ok = start <= document.size() && length <= document.size() - start &&
+             digestPiece(context.get(), document.source, 0, start, start + length) &&
+             digestPiece(context.get(), document.update, document.source.size(), start, start + length);
     }
     unsigned int size = 0;
     if (!ok || EVP_DigestFinal_ex(context.get(), digest, &size) != 1 || size != Sha256Length) {
@@ -87,11 +103,17 @@ void digestRanges(const std::vector<unsigned char>& bytes, const PdfArray& range
     }
 }
 
-void placeCms(std::vector<unsigned char>& bytes, const PdfArray& ranges, const std::string& cms)
+// Writes the CMS into the update, whose first byte is at `updateStart` in the signed document.
+void placeCms(std::vector<unsigned char>& bytes, size_t updateStart, const PdfArray& ranges, const std::string& cms)
 {
-    const auto open = static_cast<size_t>(ranges[1].GetNumber());  // the '<' of /Contents
-    const auto close = static_cast<size_t>(ranges[2].GetNumber()) - 1;  // its '>'
-    if (close >= bytes.size() || bytes[open] != '<' || bytes[close] != '>' || 2 * cms.size() > close - open - 1) {
+    const auto openAt = static_cast<size_t>(ranges[1].GetNumber());      // the '<' of /Contents
+    const auto closeAt = static_cast<size_t>(ranges[2].GetNumber()) - 1;  // its '>'
+    if (openAt < updateStart || closeAt >= updateStart + bytes.size()) {
+        throw EngineError("la place reservee a la signature dans le document est introuvable");
+    }
+    const size_t open = openAt - updateStart;
+    const size_t close = closeAt - updateStart;
+    if (bytes[open] != '<' || bytes[close] != '>' || 2 * cms.size() > close - open - 1) {
         throw EngineError("la place reservee a la signature dans le document est introuvable");
     }
     static const char hex[] = "0123456789ABCDEF";
@@ -105,10 +127,10 @@ void placeCms(std::vector<unsigned char>& bytes, const PdfArray& ranges, const s
 
 } // namespace
 
-SignedOutput writeSignedDocument(PdfMemDocument& document, const std::vector<unsigned char>& source,
-                                 const SignatureRequest& request, std::size_t room, const CmsMaker& makeCms)
+SignedUpdate writeSignatureUpdate(PdfMemDocument& document, const std::vector<unsigned char>& source,
+                                  const SignatureRequest& request, std::size_t room, const CmsMaker& makeCms)
 {
-    SignedOutput output;
+    SignedUpdate output;
     try {
         const SignaturePlacement& placement = request.placement;
         if (placement.page < 1 || placement.page > document.GetPageCount()) {
@@ -142,11 +164,10 @@ SignedOutput writeSignedDocument(PdfMemDocument& document, const std::vector<uns
         }
         if (request.pdfA) addPdfAIdentification(document);
 
-        output.bytes.reserve(source.size() + 2 * room + 256 * 1024);
-        output.bytes.assign(source.begin(), source.end());
+        output.bytes.reserve(2 * room + 256 * 1024);
         // An update that starts on the %%EOF line would hide that line's end-of-file marker.
-        if (output.bytes.back() != '\n' && output.bytes.back() != '\r') output.bytes.push_back('\n');
-        VectorOutputDevice device(output.bytes);
+        if (source.back() != '\n' && source.back() != '\r') output.bytes.push_back('\n');
+        VectorOutputDevice device(output.bytes, source.size());
         PdfSignOutputDevice signing(&device);
         signing.SetSignatureSize(room);
         field.SetSignature(*signing.GetSignatureBeacon());
@@ -155,14 +176,14 @@ SignedOutput writeSignedDocument(PdfMemDocument& document, const std::vector<uns
         const PdfArray ranges = signing.AdjustByteRange();
 
         unsigned char digest[Sha256Length];
-        digestRanges(output.bytes, ranges, digest);
+        digestRanges(SplitDocument{source, output.bytes}, ranges, digest);
         const std::string cms = makeCms(digest);
         output.cmsSize = cms.size();
         if (cms.size() > room) {
             output.bytes.clear();
             return output;
         }
-        placeCms(output.bytes, ranges, cms);
+        placeCms(output.bytes, source.size(), ranges, cms);
         return output;
     } catch (const PdfError& error) {
         throw EngineError("la signature ne peut pas etre ecrite dans le document PDF : " + describePdfError(error));

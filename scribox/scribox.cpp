@@ -230,7 +230,7 @@ std::vector<unsigned char> Scribox::ApplyDigitalSignature()
         signer.certificate = certificate->certificate.get();
         for (const auto& issuer : certificate->issuers) signer.issuers.push_back(issuer.get());
         signer.timeStampUrl = timeStamping_.ServerURL();
-        SignedOutput output;
+        SignedUpdate update;
         {
             KeyPointer key = certificate->store->privateKeyFor(*certificate, pin);
             signer.key = key.get();
@@ -239,20 +239,26 @@ std::vector<unsigned char> Scribox::ApplyDigitalSignature()
             };
             std::size_t room = estimatedCmsSize(signer);
             auto document = std::move(state_->document);
-            output = writeSignedDocument(*document, state_->source, request, room, makeCms);
-            if (output.bytes.empty()) {
+            update = writeSignatureUpdate(*document, state_->source, request, room, makeCms);
+            if (update.bytes.empty()) {
                 // Too small (a larger time-stamp token than foreseen): once more with room to spare.
-                room = output.cmsSize + (signer.timeStampUrl.empty() ? 512 : 4096);
+                room = update.cmsSize + (signer.timeStampUrl.empty() ? 512 : 4096);
+                document.reset();
                 document = loadDocumentForUpdate(state_->source);
-                output = writeSignedDocument(*document, state_->source, request, room, makeCms);
+                update = writeSignatureUpdate(*document, state_->source, request, room, makeCms);
             }
         }
         finishSigning(*certificate, state_->store);
-        if (output.bytes.empty()) {
-            throw EngineError("la signature (" + std::to_string(output.cmsSize) +
+        if (update.bytes.empty()) {
+            throw EngineError("la signature (" + std::to_string(update.cmsSize) +
                               " octets) ne tient pas dans la place reservee du document");
         }
-        return std::move(output.bytes);
+        // The document is gone and the source read no more: the signed document is the
+        // source's own buffer with the update after it (no copy when the loaded bytes came
+        // with UpdateRoom to spare).
+        std::vector<unsigned char> signedDocument = std::move(state_->source);
+        signedDocument.insert(signedDocument.end(), update.bytes.begin(), update.bytes.end());
+        return signedDocument;
     } catch (const PoDoFo::PdfError& error) {
         finishSigning(*certificate, state_->store);
         throw EngineError("le document PDF ne peut pas etre signe : " + describePdfError(error));

@@ -2,6 +2,7 @@
 // The signing engine: a certificate store on PKCS#11 tokens, CMS (PAdES) signatures made
 // on the token, visible certification signatures written as an incremental update,
 // RFC 3161 time stamps and PDF/A identification.
+#include <cstddef>
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
@@ -23,6 +24,11 @@ struct EngineError : std::runtime_error {
 struct StoreUnreadableError : EngineError {
     using EngineError::EngineError;
 };
+
+// Room that a signature's incremental update takes after the document, at most in practice:
+// the CMS with its time stamp, the appearance and its font subset, the PDF/A metadata and
+// output profile.
+constexpr std::size_t UpdateRoom = 1024 * 1024;
 
 // Values of the engine's enumerations that callers pass.
 constexpr int SearchByThumbprint = 8;    // DigitalCertificateSearchCriteria: SHA-1 thumbprint
@@ -83,6 +89,8 @@ public:
     Scribox(const Scribox&) = delete;
     Scribox& operator=(const Scribox&) = delete;
 
+    // The document's bytes become the signed document's: bytes with UpdateRoom of spare
+    // capacity take the signature without being copied.
     void LoadPDFDocument(std::vector<unsigned char> bytes);
 
     // Search: criteria 8 compares searchText with the SHA-1 thumbprints of the store
@@ -96,7 +104,8 @@ public:
 
     TSAConfiguration& TimeStamping() { return timeStamping_; }
 
-    // Signs with the properties below and returns the whole signed document.
+    // Signs with the properties below and returns the whole signed document, made of the
+    // loaded bytes (which the engine holds no more: load a document again to sign again).
     std::vector<unsigned char> ApplyDigitalSignature();
 
     // Properties.
