@@ -62,25 +62,41 @@ char32_t windows1252(unsigned char byte)
     return byte >= 0x80 && byte < 0xA0 ? high[byte - 0x80] : byte;
 }
 
-} // namespace
+// What becomes of the bytes that were not UTF-8 (U+DC80..U+DCFF) and of the characters UTF-8
+// cannot hold: kept as they were, for paths, or made into characters, for text.
+enum class StrayBytes { Kept, ReadAsWindows1252 };
 
-std::string toSystemCodePage(const std::wstring& text)
+std::string wideToUtf8(const std::wstring& text, StrayBytes strayBytes)
 {
     std::string out;
     out.reserve(text.size());
+    const bool kept = strayBytes == StrayBytes::Kept;
     for (wchar_t w : text) {
         const char32_t c = static_cast<char32_t>(w);
         if (c == 0) break;
         if (c >= 0xDC80 && c <= 0xDCFF) {
-            out += static_cast<char>(c - 0xDC00);  // a byte that was not UTF-8
+            const auto byte = static_cast<unsigned char>(c - 0xDC00);
+            if (kept) {
+                out += static_cast<char>(byte);
+            } else {
+                appendUtf8(out, windows1252(byte));
+            }
         } else if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) {
-            out += '?';
+            if (kept) {
+                out += '?';
+            } else {
+                appendUtf8(out, 0xFFFD);
+            }
         } else {
             appendUtf8(out, c);
         }
     }
     return out;
 }
+
+} // namespace
+
+std::string toSystemCodePage(const std::wstring& text) { return wideToUtf8(text, StrayBytes::Kept); }
 
 std::wstring fromSystemCodePage(const std::string& text)
 {
@@ -101,22 +117,6 @@ std::wstring fromSystemCodePage(const std::string& text)
     return out;
 }
 
-std::string toUtf8Text(const std::wstring& text)
-{
-    std::string out;
-    out.reserve(text.size());
-    for (wchar_t w : text) {
-        const char32_t c = static_cast<char32_t>(w);
-        if (c == 0) break;
-        if (c >= 0xDC80 && c <= 0xDCFF) {
-            appendUtf8(out, windows1252(static_cast<unsigned char>(c - 0xDC00)));
-        } else if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) {
-            appendUtf8(out, 0xFFFD);
-        } else {
-            appendUtf8(out, c);
-        }
-    }
-    return out;
-}
+std::string toUtf8Text(const std::wstring& text) { return wideToUtf8(text, StrayBytes::ReadAsWindows1252); }
 
 std::string validUtf8Text(const std::string& text) { return toUtf8Text(fromSystemCodePage(text)); }
