@@ -27,7 +27,7 @@ constexpr unsigned long PinExpired = 0xA3;
 constexpr unsigned long PinLocked = 0xA4;
 constexpr unsigned long GeneralError = 0x05;
 constexpr unsigned long UserAlreadyLoggedIn = 0x102;
-constexpr int LoginAttempts = 3;
+constexpr int LoginAttempts = 3;  // also for the key's listing
 
 unsigned long lastTokenCode()
 {
@@ -253,7 +253,12 @@ KeyPointer Pkcs11Store::privateKeyFor(const CertificateData& certificate, const 
         if (certificates[c].x509 == nullptr || X509_cmp(certificates[c].x509, certificate.certificate.get()) != 0) {
             continue;
         }
-        PKCS11_KEY* key = PKCS11_find_key(&certificates[c]);
+        // The key's listing, like the login, can meet a token busy with another process.
+        PKCS11_KEY* key = nullptr;
+        for (int attempt = 1; attempt <= LoginAttempts && key == nullptr; ++attempt) {
+            key = PKCS11_find_key(&certificates[c]);
+            if (key == nullptr && attempt < LoginAttempts) std::this_thread::sleep_for(std::chrono::milliseconds(100 * attempt));
+        }
         if (key == nullptr) break;
         EVP_PKEY* handle = PKCS11_get_private_key(key);
         if (handle == nullptr) {
