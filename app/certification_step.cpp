@@ -7,13 +7,16 @@
 #include "app/console.h"
 #include "app/signature_rectangle.h"
 #include "scribox/scribox.h"
+#include "platform/freed_memory.h"
 #include "platform/system_code_page.h"
 #include "platform/whole_file.h"
 
 namespace {
 
 // The certificate whose SHA-1 thumbprint was given, stored into the engine, and the report
-// line. False when any of it fails, a certificate whose subject name cannot be read included.
+// line. False when any of it fails, a certificate whose subject name cannot be read included;
+// a store that cannot be read is no missing certificate, and no list would help: that failure
+// goes on to the run's guard.
 bool loadCertificateByThumbprint(scribox::Scribox& engine, const std::wstring& thumbprint)
 {
     try {
@@ -23,9 +26,11 @@ bool loadCertificateByThumbprint(scribox::Scribox& engine, const std::wstring& t
             engine.DigitalSignatureCertificate.GetNameInfo(scribox::SimpleName, false);
         if (VERBOSE) {
             emit(formatText("     * certificat trouve en magasin pour l'empreinte [%s] : %s\n",
-                            toSystemCodePage(thumbprint).c_str(), toSystemCodePage(subjectName).c_str()));
+                            toUtf8Text(thumbprint).c_str(), toUtf8Text(subjectName).c_str()));
         }
         return true;
+    } catch (const scribox::StoreUnreadableError&) {
+        throw;
     } catch (...) {
         return false;
     }
@@ -38,7 +43,7 @@ void loadCertificateChosenByUser(scribox::Scribox& engine, const std::wstring& t
     if (VERBOSE) {
         emit(formatText("\n     * WARNING 0002 : certificat non trouve en magasin pour l'empreinte [%s]\n"
                         "       Veuillez choisir dans la liste proposee\n",
-                        toSystemCodePage(thumbprint).c_str()));
+                        toUtf8Text(thumbprint).c_str()));
     }
     engine.DigitalSignatureCertificate = engine.LoadCertificate(
         false, L"", L"Digital certificates", L"Select the digital certificate", scribox::ScopeAllTokens);
@@ -54,7 +59,10 @@ void certifyDocument(const RunParameters& parameters, const SignatureZone& zone,
     scribox::Scribox engine(scribox::EngineEnvironment{
         settings.pkcs11Module.value_or(scribox::defaultPkcs11Module()), &std::cin, &std::cout});
 
-    engine.LoadPDFDocument(readWholeFile(cleanPath));
+    // The stamp's document is gone: what it held goes back to the system before the cleaned
+    // file is read, with the room the signature takes, so that the file is never held twice.
+    returnFreedMemory();
+    engine.LoadPDFDocument(readWholeFile(cleanPath, scribox::UpdateRoom));
 
     if (!loadCertificateByThumbprint(engine, parameters.thumbprint)) {
         loadCertificateChosenByUser(engine, parameters.thumbprint, warningCode);

@@ -10,6 +10,7 @@
 #include "pdf/pdf_library.h"
 #include "app/stamping/pdf_jpeg_image.h"
 #include "app/stamping/pdf_page_isolation.h"
+#include "app/stamping/signed_source_check.h"
 #include "platform/system_code_page.h"
 #include "platform/whole_file.h"
 
@@ -92,6 +93,7 @@ void stampSignatureImage(const RunParameters& parameters, const SignatureZone& z
     objects.sourceBytes = readWholeFile(toSystemCodePage(parameters.sourcePath));
     objects.document = loadDocumentOverBytes(objects.sourceBytes, false);
     loadEveryObject(*objects.document);
+    refuseSignedSource(*objects.document);
     const int pageIndex = zone.page > 0 ? zone.page - 1 : 0;
     PoDoFo::PdfPage* page = isolatePageForDrawing(*objects.document, pageIndex);
 

@@ -40,10 +40,11 @@ void printBanner(const RunParameters& parameters)
     emit(formatText("         > fichier Pdf resultat                             : %s\n",
                     toSystemCodePage(parameters.destinationPath).c_str()));
     if (parameters.mode == 0) {
+        // Shown as they go into the signature: bytes that are not UTF-8 read as Windows-1252.
         emit(formatText("         > motif signature                                  : %s\n",
-                        toSystemCodePage(parameters.reason).c_str()));
+                        toUtf8Text(parameters.reason).c_str()));
         emit(formatText("         > lieu signature                                   : %s\n",
-                        toSystemCodePage(parameters.location).c_str()));
+                        toUtf8Text(parameters.location).c_str()));
     }
 }
 

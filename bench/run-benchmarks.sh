@@ -140,10 +140,10 @@ fi
 echo
 echo "Targets"
 for pages in "${pages_list[@]}"; do
-    printf '%7s pages: analysis/trace %s (<= 1.0: %s), mode1/qpdf %s (<= 1.5: %s), mode0/chain %s (<= 1.2: %s), peak/source m1 %s m0 %s (<= 3: %s)\n' "$pages" \
+    printf '%7s pages: analysis/trace %s (<= 1.0: %s), mode1/qpdf %s (<= 1.5: %s), mode0/chain %s (<= 1.2: %s), peak/source m1 %s m0 %s (<= 2: %s)\n' "$pages" \
         "$(ratio "${seconds[analysis.$pages]}" "${seconds[trace.$pages]}")" "$(verdict "${seconds[analysis.$pages]}" "${seconds[trace.$pages]}")" \
         "$(ratio "${seconds[mode1.$pages]}" "${seconds[qpdf.$pages]}")" "$(verdict "${seconds[mode1.$pages]}" "1.5 * ${seconds[qpdf.$pages]}")" \
         "$(ratio "${seconds[mode0.$pages]}" "${seconds[chain.$pages]}")" "$(verdict "${seconds[mode0.$pages]}" "1.2 * ${seconds[chain.$pages]}")" \
         "$(ratio "${memory[mode1.$pages]}" "${memory[source.$pages]}")" "$(ratio "${memory[mode0.$pages]}" "${memory[source.$pages]}")" \
-        "$(verdict "$(( ${memory[mode1.$pages]} > ${memory[mode0.$pages]} ? ${memory[mode1.$pages]} : ${memory[mode0.$pages]} ))" "3 * ${memory[source.$pages]}")"
+        "$(verdict "$(( ${memory[mode1.$pages]} > ${memory[mode0.$pages]} ? ${memory[mode1.$pages]} : ${memory[mode0.$pages]} ))" "2 * ${memory[source.$pages]}")"
 done

@@ -51,25 +51,52 @@ size_t validSequenceLength(const std::string& text, size_t i, char32_t& decoded)
     return length;
 }
 
-} // namespace
+// Windows-1252 at 0x80..0x9F; the five bytes it leaves undefined keep their C1 code point,
+// as Windows itself converts them. From 0xA0 on it is Latin-1.
+char32_t windows1252(unsigned char byte)
+{
+    static const char32_t high[32] = {
+        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+    return byte >= 0x80 && byte < 0xA0 ? high[byte - 0x80] : byte;
+}
 
-std::string toSystemCodePage(const std::wstring& text)
+// What becomes of the bytes that were not UTF-8 (U+DC80..U+DCFF) and of the characters UTF-8
+// cannot hold: kept as they were, for paths, or made into characters, for text.
+enum class StrayBytes { Kept, ReadAsWindows1252 };
+
+std::string wideToUtf8(const std::wstring& text, StrayBytes strayBytes)
 {
     std::string out;
     out.reserve(text.size());
+    const bool kept = strayBytes == StrayBytes::Kept;
     for (wchar_t w : text) {
         const char32_t c = static_cast<char32_t>(w);
         if (c == 0) break;
         if (c >= 0xDC80 && c <= 0xDCFF) {
-            out += static_cast<char>(c - 0xDC00);  // a byte that was not UTF-8
+            const auto byte = static_cast<unsigned char>(c - 0xDC00);
+            if (kept) {
+                out += static_cast<char>(byte);
+            } else {
+                appendUtf8(out, windows1252(byte));
+            }
         } else if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) {
-            out += '?';
+            if (kept) {
+                out += '?';
+            } else {
+                appendUtf8(out, 0xFFFD);
+            }
         } else {
             appendUtf8(out, c);
         }
     }
     return out;
 }
+
+} // namespace
+
+std::string toSystemCodePage(const std::wstring& text) { return wideToUtf8(text, StrayBytes::Kept); }
 
 std::wstring fromSystemCodePage(const std::string& text)
 {
@@ -89,3 +116,7 @@ std::wstring fromSystemCodePage(const std::string& text)
     }
     return out;
 }
+
+std::string toUtf8Text(const std::wstring& text) { return wideToUtf8(text, StrayBytes::ReadAsWindows1252); }
+
+std::string validUtf8Text(const std::string& text) { return toUtf8Text(fromSystemCodePage(text)); }

@@ -45,7 +45,7 @@ bool writeAll(int fd, const std::vector<unsigned char>& bytes)
 
 } // namespace
 
-std::vector<unsigned char> readWholeFile(const std::string& path)
+std::vector<unsigned char> readWholeFile(const std::string& path, size_t spareCapacity)
 {
     // O_NONBLOCK: a FIFO without a writer must not hold the run; it is refused below anyway.
     const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -57,7 +57,9 @@ std::vector<unsigned char> readWholeFile(const std::string& path)
     }
     // One buffer of the file's size, filled in place. A file that grows meanwhile is read to
     // its end; one that shrinks keeps what it still had.
-    std::vector<unsigned char> content(static_cast<size_t>(status.st_size));
+    std::vector<unsigned char> content;
+    content.reserve(static_cast<size_t>(status.st_size) + spareCapacity);
+    content.resize(static_cast<size_t>(status.st_size));
     size_t filled = 0;
     unsigned char beyond[65536];
     for (;;) {

@@ -8,10 +8,11 @@ struct WholeFileError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// The whole content of a regular file, in a buffer of its size. Anything else (a FIFO, a
-// device, a folder) fails at once, without blocking and without reading. Fails with
-// WholeFileError.
-std::vector<unsigned char> readWholeFile(const std::string& path);
+// The whole content of a regular file, in a buffer of its size with room for spareCapacity
+// more bytes, which the caller may then append without a second buffer of the file's size.
+// Anything else (a FIFO, a device, a folder) fails at once, without blocking and without
+// reading. Fails with WholeFileError.
+std::vector<unsigned char> readWholeFile(const std::string& path, size_t spareCapacity = 0);
 
 // Writes the bytes to a new file beside `path` and renames it over `path`, so that `path`
 // either holds all of them or is left as it was; the new file is removed on any failure.

@@ -1,10 +1,14 @@
 #include "scribox/pdf_signature_writer.h"
 
+#include <algorithm>
 #include <set>
 
 #include <openssl/evp.h>
 
 #include "pdf/pdf_library.h"
+#include "pdf/pdf_text.h"
+#include "pdf/signature_fields.h"
+#include "scribox/pades_extension.h"
 #include "scribox/pdf_document.h"
 #include "scribox/pdfa_identification.h"
 #include "scribox/scribox.h"
@@ -17,39 +21,10 @@ using namespace PoDoFo;
 namespace scribox {
 namespace {
 
-PdfObject* resolved(PdfMemDocument& document, PdfObject* object)
-{
-    if (object != nullptr && object->IsReference()) return document.GetObjects().GetObject(object->GetReference());
-    return object;
-}
-
-PdfObject* dictionaryKey(PdfMemDocument& document, PdfObject* object, const char* key)
-{
-    if (object == nullptr || !object->IsDictionary()) return nullptr;
-    return resolved(document, object->GetDictionary().GetKey(PdfName(key)));
-}
-
-// Walks the form's fields and their kids (depth-limited against reference loops).
-void visitFields(PdfMemDocument& document, PdfObject* fields, int depth, const std::function<void(PdfObject&)>& visit)
-{
-    if (fields == nullptr || !fields->IsArray() || depth > 16) return;
-    for (auto& item : fields->GetArray()) {
-        PdfObject* field = resolved(document, &item);
-        if (field == nullptr || !field->IsDictionary()) continue;
-        visit(*field);
-        visitFields(document, dictionaryKey(document, field, "Kids"), depth + 1, visit);
-    }
-}
-
-PdfObject* formFields(PdfMemDocument& document)
-{
-    return dictionaryKey(document, dictionaryKey(document, document.GetCatalog(), "AcroForm"), "Fields");
-}
-
 std::string unusedFieldName(PdfMemDocument& document)
 {
     std::set<std::string> names;
-    visitFields(document, formFields(document), 0, [&](PdfObject& field) {
+    visitFormFields(document, [&](PdfObject& field, const std::string&) {
         const PdfObject* name = field.GetDictionary().GetKey(PdfName("T"));
         if (name != nullptr && name->IsString()) names.insert(name->GetString().GetStringUtf8());
     });
@@ -59,19 +34,14 @@ std::string unusedFieldName(PdfMemDocument& document)
     }
 }
 
-PdfString utf8String(const std::string& text)
-{
-    return PdfString(reinterpret_cast<const pdf_utf8*>(text.c_str()));
-}
-
 void fillSignatureDictionary(PdfDictionary& signature, const SignatureRequest& request)
 {
     signature.AddKey(PdfName("Type"), PdfName("Sig"));
     signature.AddKey(PdfName("Filter"), PdfName("Adobe.PPKLite"));
     signature.AddKey(PdfName("SubFilter"), PdfName("ETSI.CAdES.detached"));
     signature.AddKey(PdfName("M"), PdfString(pdfDateUtc(request.signingTime)));
-    if (!request.reason.empty()) signature.AddKey(PdfName("Reason"), utf8String(request.reason));
-    if (!request.location.empty()) signature.AddKey(PdfName("Location"), utf8String(request.location));
+    if (!request.reason.empty()) signature.AddKey(PdfName("Reason"), pdfTextString(request.reason));
+    if (!request.location.empty()) signature.AddKey(PdfName("Location"), pdfTextString(request.location));
 }
 
 // DocMDP with permission 2: filling in forms and signing stay allowed.
@@ -102,15 +72,30 @@ void prepareForm(PdfAcroForm& form)
     if (dictionary.HasKey(PdfName("NeedAppearances"))) dictionary.RemoveKey(PdfName("NeedAppearances"));
 }
 
-void digestRanges(const std::vector<unsigned char>& bytes, const PdfArray& ranges, unsigned char (&digest)[Sha256Length])
+// The signed document as the source followed by the update, without joining them.
+struct SplitDocument {
+    const std::vector<unsigned char>& source;
+    const std::vector<unsigned char>& update;
+    size_t size() const { return source.size() + update.size(); }
+};
+
+bool digestPiece(EVP_MD_CTX* context, const std::vector<unsigned char>& piece, size_t pieceStart, size_t start, size_t end)
+{
+    const size_t from = std::max(start, pieceStart);
+    const size_t to = std::min(end, pieceStart + piece.size());
+    return from >= to || EVP_DigestUpdate(context, piece.data() + (from - pieceStart), to - from) == 1;
+}
+
+void digestRanges(const SplitDocument& document, const PdfArray& ranges, unsigned char (&digest)[Sha256Length])
 {
     std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), EVP_MD_CTX_free);
     bool ok = context && EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) == 1;
     for (size_t i = 0; ok && i + 1 < ranges.size(); i += 2) {
         const auto start = static_cast<size_t>(ranges[i].GetNumber());
         const auto length = static_cast<size_t>(ranges[i + 1].GetNumber());
-        ok = start <= bytes.size() && length <= bytes.size() - start &&
-             EVP_DigestUpdate(context.get(), bytes.data() + start, length) == 1;
+        ok = start <= document.size() && length <= document.size() - start &&
+             digestPiece(context.get(), document.source, 0, start, start + length) &&
+             digestPiece(context.get(), document.update, document.source.size(), start, start + length);
     }
     unsigned int size = 0;
     if (!ok || EVP_DigestFinal_ex(context.get(), digest, &size) != 1 || size != Sha256Length) {
@@ -118,11 +103,17 @@ void digestRanges(const std::vector<unsigned char>& bytes, const PdfArray& range
     }
 }
 
-void placeCms(std::vector<unsigned char>& bytes, const PdfArray& ranges, const std::string& cms)
+// Writes the CMS into the update, whose first byte is at `updateStart` in the signed document.
+void placeCms(std::vector<unsigned char>& bytes, size_t updateStart, const PdfArray& ranges, const std::string& cms)
 {
-    const auto open = static_cast<size_t>(ranges[1].GetNumber());  // the '<' of /Contents
-    const auto close = static_cast<size_t>(ranges[2].GetNumber()) - 1;  // its '>'
-    if (close >= bytes.size() || bytes[open] != '<' || bytes[close] != '>' || 2 * cms.size() > close - open - 1) {
+    const auto openAt = static_cast<size_t>(ranges[1].GetNumber());      // the '<' of /Contents
+    const auto closeAt = static_cast<size_t>(ranges[2].GetNumber()) - 1;  // its '>'
+    if (openAt < updateStart || closeAt >= updateStart + bytes.size()) {
+        throw EngineError("la place reservee a la signature dans le document est introuvable");
+    }
+    const size_t open = openAt - updateStart;
+    const size_t close = closeAt - updateStart;
+    if (bytes[open] != '<' || bytes[close] != '>' || 2 * cms.size() > close - open - 1) {
         throw EngineError("la place reservee a la signature dans le document est introuvable");
     }
     static const char hex[] = "0123456789ABCDEF";
@@ -136,24 +127,10 @@ void placeCms(std::vector<unsigned char>& bytes, const PdfArray& ranges, const s
 
 } // namespace
 
-bool canCertify(PdfMemDocument& document)
+SignedUpdate writeSignatureUpdate(PdfMemDocument& document, const std::vector<unsigned char>& source,
+                                  const SignatureRequest& request, std::size_t room, const CmsMaker& makeCms)
 {
-    if (dictionaryKey(document, dictionaryKey(document, document.GetCatalog(), "Perms"), "DocMDP") != nullptr) return false;
-    bool signedBefore = false;
-    visitFields(document, formFields(document), 0, [&](PdfObject& field) {
-        const PdfObject* type = field.GetDictionary().GetKey(PdfName("FT"));
-        if (type != nullptr && type->IsName() && type->GetName() == PdfName("Sig") &&
-            field.GetDictionary().HasKey(PdfName("V"))) {
-            signedBefore = true;
-        }
-    });
-    return !signedBefore;
-}
-
-SignedOutput writeSignedDocument(PdfMemDocument& document, const std::vector<unsigned char>& source,
-                                 const SignatureRequest& request, std::size_t room, const CmsMaker& makeCms)
-{
-    SignedOutput output;
+    SignedUpdate output;
     try {
         const SignaturePlacement& placement = request.placement;
         if (placement.page < 1 || placement.page > document.GetPageCount()) {
@@ -179,6 +156,7 @@ SignedOutput writeSignedDocument(PdfMemDocument& document, const std::vector<uns
         PdfObject* signature = field.GetSignatureObject();
         fillSignatureDictionary(signature->GetDictionary(), request);
         if (request.certify) addCertification(document, *signature);
+        declarePadesExtension(document, source);
 
         const std::string modified = pdfDateUtc(request.signingTime);
         if (document.GetInfo() != nullptr) {
@@ -186,11 +164,10 @@ SignedOutput writeSignedDocument(PdfMemDocument& document, const std::vector<uns
         }
         if (request.pdfA) addPdfAIdentification(document);
 
-        output.bytes.reserve(source.size() + 2 * room + 256 * 1024);
-        output.bytes.assign(source.begin(), source.end());
+        output.bytes.reserve(2 * room + 256 * 1024);
         // An update that starts on the %%EOF line would hide that line's end-of-file marker.
-        if (output.bytes.back() != '\n' && output.bytes.back() != '\r') output.bytes.push_back('\n');
-        VectorOutputDevice device(output.bytes);
+        if (source.back() != '\n' && source.back() != '\r') output.bytes.push_back('\n');
+        VectorOutputDevice device(output.bytes, source.size());
         PdfSignOutputDevice signing(&device);
         signing.SetSignatureSize(room);
         field.SetSignature(*signing.GetSignatureBeacon());
@@ -199,14 +176,14 @@ SignedOutput writeSignedDocument(PdfMemDocument& document, const std::vector<uns
         const PdfArray ranges = signing.AdjustByteRange();
 
         unsigned char digest[Sha256Length];
-        digestRanges(output.bytes, ranges, digest);
+        digestRanges(SplitDocument{source, output.bytes}, ranges, digest);
         const std::string cms = makeCms(digest);
         output.cmsSize = cms.size();
         if (cms.size() > room) {
             output.bytes.clear();
             return output;
         }
-        placeCms(output.bytes, ranges, cms);
+        placeCms(output.bytes, source.size(), ranges, cms);
         return output;
     } catch (const PdfError& error) {
         throw EngineError("la signature ne peut pas etre ecrite dans le document PDF : " + describePdfError(error));

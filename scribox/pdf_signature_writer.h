@@ -33,20 +33,18 @@ struct SignatureRequest {
 // Makes the CMS for the SHA-256 digest of the signed byte ranges.
 using CmsMaker = std::function<std::string(const unsigned char (&digest)[Sha256Length])>;
 
-struct SignedOutput {
-    std::vector<unsigned char> bytes;  // the signed document; empty when the CMS did not fit
+struct SignedUpdate {
+    std::vector<unsigned char> bytes;  // what follows the source in the signed document; empty
+                                       // when the CMS did not fit
     std::size_t cmsSize = 0;           // size of the CMS that was made
 };
 
-// Adds the signature to the loaded document with `room` bytes reserved for the CMS and
-// signs it. When the CMS is larger than the room, nothing usable is returned (bytes empty,
-// cmsSize says how much is needed) and the document must be loaded again to retry.
-// Fails with EngineError.
-SignedOutput writeSignedDocument(PoDoFo::PdfMemDocument& document, const std::vector<unsigned char>& source,
-                                 const SignatureRequest& request, std::size_t room, const CmsMaker& makeCms);
-
-// Whether a certification is still possible: no earlier signature and no earlier
-// certification (a certification must be the document's first signature).
-bool canCertify(PoDoFo::PdfMemDocument& document);
+// Adds the signature to the document loaded from `source`, with `room` bytes reserved for the
+// CMS, and signs it. The update is written apart: the signed document is the source followed
+// by the update's bytes, and the document no longer needs the source once this returns. When
+// the CMS is larger than the room, nothing usable is returned (bytes empty, cmsSize says how
+// much is needed) and the document must be loaded again to retry. Fails with EngineError.
+SignedUpdate writeSignatureUpdate(PoDoFo::PdfMemDocument& document, const std::vector<unsigned char>& source,
+                                  const SignatureRequest& request, std::size_t room, const CmsMaker& makeCms);
 
 } // namespace scribox

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "pdf/pdf_library.h"
+#include "platform/system_code_page.h"
 #include "scribox/scribox.h"
 
 namespace scribox {
@@ -59,9 +60,13 @@ DocumentDate makeDate(int year, int month, int day, int hour, int minute, int se
 }
 
 // Reads "D:YYYY[MM[DD[HH[mm[SS[Z|+HH'mm'|-HH'mm']]]]]]" (the "D:" optional); absent parts take
-// the PDF defaults. Nothing when the text is no date.
+// the PDF defaults. Loose forms that still name one instant are read too: a zero offset or an
+// apostrophe after Z, a missing closing apostrophe, blanks around. Nothing when the text is no date.
 std::optional<DocumentDate> parsePdfDate(std::string text)
 {
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\0'; };
+    while (!text.empty() && blank(text.back())) text.pop_back();
+    while (!text.empty() && blank(text.front())) text.erase(0, 1);
     if (text.compare(0, 2, "D:") == 0) text.erase(0, 2);
     if (!digitsAt(text, 0, 4)) return std::nullopt;
     int parts[6] = {numberAt(text, 0, 4), 1, 1, 0, 0, 0};
@@ -75,7 +80,10 @@ std::optional<DocumentDate> parsePdfDate(std::string text)
     int zoneHours = 0, zoneMinutes = 0;
     if (at < text.size()) {
         zone = text[at++];
-        if (zone == '+' || zone == '-') {
+        if (zone == 'Z') {
+            // Writers add a zero offset or a lone apostrophe after Z: "Z00'00'", "Z'".
+            while (at < text.size() && (text[at] == '0' || text[at] == '\'')) ++at;
+        } else if (zone == '+' || zone == '-') {
             if (!digitsAt(text, at, 2)) return std::nullopt;
             zoneHours = numberAt(text, at, 2);
             at += 2;
@@ -86,7 +94,7 @@ std::optional<DocumentDate> parsePdfDate(std::string text)
             }
             if (at < text.size() && text[at] == '\'') ++at;
             if (zoneHours > 23 || zoneMinutes > 59) return std::nullopt;
-        } else if (zone != 'Z') {
+        } else {
             return std::nullopt;
         }
     }
@@ -124,11 +132,13 @@ std::string xmlText(const std::string& text)
     return result;
 }
 
+// An Info entry as text, whether written as a literal or a hexadecimal string, in
+// PDFDocEncoding or UTF-16 (LibreOffice writes its Creator and Producer that way).
 std::optional<std::string> infoText(PdfObject& info, const char* key)
 {
     const PdfObject* value = info.GetIndirectKey(PdfName(key));
-    if (value == nullptr || !value->IsString()) return std::nullopt;
-    return value->GetString().GetStringUtf8();
+    if (value == nullptr || !(value->IsString() || value->IsHexString())) return std::nullopt;
+    return validUtf8Text(value->GetString().GetStringUtf8());
 }
 
 std::string languageAlternative(const char* property, const std::string& value)

@@ -2,6 +2,9 @@
 
 #include "scribox/openssl_error.h"
 
+#include <chrono>
+#include <cstdio>
+#include <thread>
 #include <cstring>
 
 #include <libp11.h>
@@ -22,6 +25,9 @@ constexpr unsigned long PinInvalid = 0xA1;
 constexpr unsigned long PinLengthRange = 0xA2;
 constexpr unsigned long PinExpired = 0xA3;
 constexpr unsigned long PinLocked = 0xA4;
+constexpr unsigned long GeneralError = 0x05;
+constexpr unsigned long UserAlreadyLoggedIn = 0x102;
+constexpr int LoginAttempts = 3;  // also for the key's listing
 
 unsigned long lastTokenCode()
 {
@@ -30,6 +36,14 @@ unsigned long lastTokenCode()
         if (ERR_GET_LIB(code) == ERR_get_CKR_code()) token = ERR_GET_REASON(code);
     }
     return token;
+}
+
+// A PKCS#11 return value in hexadecimal, for a message.
+std::string tokenErrorText(unsigned long code)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "CKR 0x%08lX", code);
+    return code == 0 ? std::string("erreur inconnue") : std::string(text);
 }
 
 bool sameId(const unsigned char* a, size_t aLength, const unsigned char* b, size_t bLength)
@@ -62,11 +76,11 @@ std::shared_ptr<Pkcs11Store> Pkcs11Store::open(const std::string& modulePath)
 {
     ERR_clear_error();
     PKCS11_CTX* context = PKCS11_CTX_new();
-    if (context == nullptr) throw EngineError("le module PKCS#11 ne peut pas etre prepare (memoire insuffisante)");
+    if (context == nullptr) throw StoreUnreadableError("le module PKCS#11 ne peut pas etre prepare (memoire insuffisante)");
     if (PKCS11_CTX_load(context, modulePath.c_str()) != 0) {
         PKCS11_CTX_free(context);
         ERR_clear_error();
-        throw EngineError("le module PKCS#11 [" + modulePath +
+        throw StoreUnreadableError("le module PKCS#11 [" + modulePath +
                           "] ne peut pas etre charge : ce n'est pas un module PKCS#11 utilisable");
     }
     std::shared_ptr<Pkcs11Store> store(new Pkcs11Store(context));
@@ -92,7 +106,7 @@ void Pkcs11Store::readTokens()
     if (PKCS11_enumerate_slots(context_, &slots_, &slotCount_) != 0) {
         slots_ = nullptr;
         slotCount_ = 0;
-        throw EngineError("les lecteurs du module PKCS#11 ne peuvent pas etre lus (" + takeOpenSslError("") + ")");
+        throw StoreUnreadableError("les lecteurs du module PKCS#11 ne peuvent pas etre lus (" + takeOpenSslError("") + ")");
     }
     std::vector<X509Pointer> all;
     for (unsigned int s = 0; s < slotCount_; ++s) {
@@ -103,18 +117,24 @@ void Pkcs11Store::readTokens()
         tokenSlots_.push_back(s);
         ++tokenCount_;
 
+        // A token that cannot list its objects (busy, removed, failing) offers nothing; the
+        // others still count, and the store says it is incomplete.
         PKCS11_CERT* certificates = nullptr;
         unsigned int certificateCount = 0;
-        if (PKCS11_enumerate_certs(slot->token, &certificates, &certificateCount) != 0) {
-            ERR_clear_error();
-            continue;  // an unreadable token offers nothing, the others still count
-        }
         PKCS11_KEY* privateKeys = nullptr;
         unsigned int privateCount = 0;
-        if (PKCS11_enumerate_keys(slot->token, &privateKeys, &privateCount) != 0) privateCount = 0;
         PKCS11_KEY* publicKeys = nullptr;
         unsigned int publicCount = 0;
-        if (PKCS11_enumerate_public_keys(slot->token, &publicKeys, &publicCount) != 0) publicCount = 0;
+        if (PKCS11_enumerate_certs(slot->token, &certificates, &certificateCount) != 0 ||
+            PKCS11_enumerate_keys(slot->token, &privateKeys, &privateCount) != 0 ||
+            PKCS11_enumerate_public_keys(slot->token, &publicKeys, &publicCount) != 0) {
+            if (unreadableToken_.empty()) {
+                unreadableToken_ = "le jeton [" + std::string(slot->token->label != nullptr ? slot->token->label : "") +
+                                   "] ne peut pas etre lu (" + tokenErrorText(lastTokenCode()) + ")";
+            }
+            ERR_clear_error();
+            continue;
+        }
         ERR_clear_error();
 
         for (unsigned int c = 0; c < certificateCount; ++c) {
@@ -197,11 +217,17 @@ KeyPointer Pkcs11Store::privateKeyFor(const CertificateData& certificate, const 
     if (PKCS11_is_logged_in(slot, 0, &loggedIn) != 0) loggedIn = 0;
     if (!loggedIn && slot->token->loginRequired) {
         if (slot->token->userPinLocked) throw EngineError("le code PIN du jeton " + token + " est bloque");
-        // One attempt only: a refused PIN is not tried again, so the token's retry
-        // counter moves once per run at most.
+        // A refused PIN is not tried again, so the token's retry counter moves once per run at
+        // most. A token busy with another process (SoftHSM answers CKR_GENERAL_ERROR before it
+        // looks at the PIN) is asked again a little later.
         const char* pinText = slot->token->secureLogin && pin.empty() ? nullptr : pin.c_str();
-        if (PKCS11_login(slot, 0, pinText) != 0) {
-            const unsigned long code = lastTokenCode();
+        unsigned long code = 0;
+        for (int attempt = 1; attempt <= LoginAttempts; ++attempt) {
+            code = PKCS11_login(slot, 0, pinText) == 0 ? 0 : lastTokenCode();
+            if (code != GeneralError) break;
+            if (attempt < LoginAttempts) std::this_thread::sleep_for(std::chrono::milliseconds(100 * attempt));
+        }
+        if (code != 0 && code != UserAlreadyLoggedIn) {
             switch (code) {
             case PinIncorrect:
                 throw EngineError("le code PIN est refuse par le jeton " + token + " (code PIN incorrect)");
@@ -213,7 +239,7 @@ KeyPointer Pkcs11Store::privateKeyFor(const CertificateData& certificate, const 
             case PinLocked:
                 throw EngineError("le code PIN du jeton " + token + " est bloque");
             default:
-                throw EngineError("la connexion au jeton " + token + " a echoue");
+                throw EngineError("la connexion au jeton " + token + " a echoue (" + tokenErrorText(code) + ")");
             }
         }
     }
@@ -227,7 +253,12 @@ KeyPointer Pkcs11Store::privateKeyFor(const CertificateData& certificate, const 
         if (certificates[c].x509 == nullptr || X509_cmp(certificates[c].x509, certificate.certificate.get()) != 0) {
             continue;
         }
-        PKCS11_KEY* key = PKCS11_find_key(&certificates[c]);
+        // The key's listing, like the login, can meet a token busy with another process.
+        PKCS11_KEY* key = nullptr;
+        for (int attempt = 1; attempt <= LoginAttempts && key == nullptr; ++attempt) {
+            key = PKCS11_find_key(&certificates[c]);
+            if (key == nullptr && attempt < LoginAttempts) std::this_thread::sleep_for(std::chrono::milliseconds(100 * attempt));
+        }
         if (key == nullptr) break;
         EVP_PKEY* handle = PKCS11_get_private_key(key);
         if (handle == nullptr) {

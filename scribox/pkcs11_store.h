@@ -32,6 +32,9 @@ public:
     // Whether a token holds the certificate of this thumbprint without any key for it.
     bool holdsWithoutKey(const std::string& thumbprint) const;
     bool hasTokens() const { return tokenCount_ > 0; }
+    // A token whose objects could not be listed (the PKCS#11 error in a sentence), or empty:
+    // the store is then incomplete, not merely without the certificate asked for.
+    const std::string& unreadableToken() const { return unreadableToken_; }
 
     // Logs in to the certificate's token with the PIN (one attempt) and returns a handle
     // on its private key; the key itself stays on the token. The PIN stays in use until
@@ -52,6 +55,7 @@ private:
     unsigned int tokenCount_ = 0;
     std::vector<CertificateData> signing_;  // without the store pointer, which would make a cycle
     std::vector<std::string> withoutKey_;  // thumbprints
+    std::string unreadableToken_;
     ui_method_st* pinReader_ = nullptr;
 };
 

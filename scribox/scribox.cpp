@@ -1,12 +1,15 @@
 #include "scribox/scribox.h"
 
+#include <chrono>
 #include <ctime>
+#include <thread>
 #include <istream>
 #include <ostream>
 
 #include "scribox/certificate_data.h"
 #include "scribox/cms_signature.h"
 #include "pdf/pdf_library.h"
+#include "pdf/signature_fields.h"
 #include "scribox/pdf_document.h"
 #include "scribox/pdf_signature_writer.h"
 #include "scribox/pkcs11_store.h"
@@ -103,12 +106,26 @@ void Scribox::LoadPDFDocument(std::vector<unsigned char> bytes)
 
 namespace {
 
+std::string moduleOrDefault(const std::string& module) { return module.empty() ? defaultPkcs11Module() : module; }
+
 std::shared_ptr<Pkcs11Store> openedStore(std::shared_ptr<Pkcs11Store>& store, const std::string& module)
 {
-    if (!store) store = Pkcs11Store::open(module.empty() ? defaultPkcs11Module() : module);
-    if (!store->hasTokens()) throw EngineError("aucun jeton (carte a puce ou cle USB) n'est present pour le module PKCS#11 [" +
-                                               (module.empty() ? defaultPkcs11Module() : module) + "]");
+    if (!store) store = Pkcs11Store::open(moduleOrDefault(module));
     return store;
+}
+
+// A token that another process is using can look empty, uninitialised or failing for a moment
+// (SoftHSM while it rewrites its files, a card reader held by another run): the store is read
+// this many times, a little later each time, before a thumbprint is declared absent.
+constexpr int StoreReadings = 4;
+constexpr std::chrono::milliseconds FirstReadingDelay{100};
+
+std::shared_ptr<const CertificateData> certificateWithThumbprint(Pkcs11Store& store, const std::wstring& wanted)
+{
+    for (auto& certificate : store.signingCertificates()) {
+        if (fromSystemCodePage(certificate->thumbprint) == wanted) return certificate;
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -117,10 +134,27 @@ X509Certificate2 Scribox::LoadCertificate(bool, int searchCriteria, const std::w
 {
     if (searchCriteria != SearchByThumbprint) throw EngineError("ce critere de recherche de certificat n'est pas pris en charge");
     if (scope != ScopeAllTokens) throw EngineError("cette portee de recherche de certificat n'est pas prise en charge");
-    auto store = openedStore(state_->store, environment_.pkcs11Module);
     const std::wstring wanted = normalisedThumbprint(searchText);
-    for (auto& certificate : store->signingCertificates()) {
-        if (fromSystemCodePage(certificate->thumbprint) == wanted) return X509Certificate2(certificate);
+    std::shared_ptr<Pkcs11Store> store;
+    for (int reading = 1;; ++reading) {
+        try {
+            store = openedStore(state_->store, environment_.pkcs11Module);
+        } catch (const StoreUnreadableError&) {
+            if (reading == StoreReadings) throw;
+        }
+        if (store) {
+            if (auto certificate = certificateWithThumbprint(*store, wanted)) return X509Certificate2(certificate);
+        }
+        if (reading == StoreReadings) break;
+        // Closed before it is opened again: a module finalised late would finalise the new one.
+        store.reset();
+        state_->store.reset();
+        std::this_thread::sleep_for(FirstReadingDelay * reading);
+    }
+    if (!store->unreadableToken().empty()) throw StoreUnreadableError(store->unreadableToken());
+    if (!store->hasTokens()) {
+        throw EngineError("aucun jeton (carte a puce ou cle USB) n'est present pour le module PKCS#11 [" +
+                          moduleOrDefault(environment_.pkcs11Module) + "]");
     }
     const std::string shown = toSystemCodePage(wanted);
     if (store->holdsWithoutKey(shown)) {
@@ -136,10 +170,9 @@ X509Certificate2 Scribox::LoadCertificate(bool, const std::wstring&, const std::
     if (environment_.input == nullptr || environment_.output == nullptr) {
         throw EngineError("la liste des certificats ne peut pas etre affichee");
     }
-    std::vector<std::shared_ptr<const CertificateData>> certificates;
-    if (!state_->store) state_->store = Pkcs11Store::open(environment_.pkcs11Module.empty() ? defaultPkcs11Module()
-                                                                                             : environment_.pkcs11Module);
-    certificates = state_->store->signingCertificates();
+    auto store = openedStore(state_->store, environment_.pkcs11Module);
+    if (!store->unreadableToken().empty()) throw StoreUnreadableError(store->unreadableToken());
+    const std::vector<std::shared_ptr<const CertificateData>> certificates = store->signingCertificates();
     std::vector<ListedCertificate> listed;
     const std::time_t now = std::time(nullptr);
     for (const auto& certificate : certificates) {
@@ -177,15 +210,19 @@ std::vector<unsigned char> Scribox::ApplyDigitalSignature()
         request.placement.visible = VisibleSignature;
         if (VisibleSignature) {
             request.placement.lines = SignatureText.empty()
-                ? std::vector<std::string>{simpleName(X509_get_subject_name(certificate->certificate.get())), displayDate(now)}
-                : textLines(toSystemCodePage(SignatureText));
+                ? std::vector<std::string>{validUtf8Text(simpleName(X509_get_subject_name(certificate->certificate.get()))),
+                                           displayDate(now)}
+                : textLines(toUtf8Text(SignatureText));
             request.placement.fontPath = signatureFontPath(toSystemCodePage(FontFile));
         }
-        request.reason = toSystemCodePage(SigningReason);
-        request.location = toSystemCodePage(SigningLocation);
-        // A certification must be the document's first signature; after another one the
-        // signature is an ordinary approval signature.
-        request.certify = CertifySignature == CertifyFormFilling && canCertify(*state_->document);
+        request.reason = toUtf8Text(SigningReason);
+        request.location = toUtf8Text(SigningLocation);
+        // A certification must be the document's first signature: asked of a document that
+        // already carries one, it is refused rather than turned into something else.
+        request.certify = CertifySignature == CertifyFormFilling;
+        if (request.certify && findEarlierSignature(*state_->document) != EarlierSignature::None) {
+            throw EngineError("le document porte deja une signature : une certification doit en etre la premiere signature");
+        }
         request.pdfA = SaveAsPDFA;
         request.signingTime = now;
 
@@ -193,7 +230,7 @@ std::vector<unsigned char> Scribox::ApplyDigitalSignature()
         signer.certificate = certificate->certificate.get();
         for (const auto& issuer : certificate->issuers) signer.issuers.push_back(issuer.get());
         signer.timeStampUrl = timeStamping_.ServerURL();
-        SignedOutput output;
+        SignedUpdate update;
         {
             KeyPointer key = certificate->store->privateKeyFor(*certificate, pin);
             signer.key = key.get();
@@ -202,20 +239,26 @@ std::vector<unsigned char> Scribox::ApplyDigitalSignature()
             };
             std::size_t room = estimatedCmsSize(signer);
             auto document = std::move(state_->document);
-            output = writeSignedDocument(*document, state_->source, request, room, makeCms);
-            if (output.bytes.empty()) {
+            update = writeSignatureUpdate(*document, state_->source, request, room, makeCms);
+            if (update.bytes.empty()) {
                 // Too small (a larger time-stamp token than foreseen): once more with room to spare.
-                room = output.cmsSize + (signer.timeStampUrl.empty() ? 512 : 4096);
+                room = update.cmsSize + (signer.timeStampUrl.empty() ? 512 : 4096);
+                document.reset();
                 document = loadDocumentForUpdate(state_->source);
-                output = writeSignedDocument(*document, state_->source, request, room, makeCms);
+                update = writeSignatureUpdate(*document, state_->source, request, room, makeCms);
             }
         }
         finishSigning(*certificate, state_->store);
-        if (output.bytes.empty()) {
-            throw EngineError("la signature (" + std::to_string(output.cmsSize) +
+        if (update.bytes.empty()) {
+            throw EngineError("la signature (" + std::to_string(update.cmsSize) +
                               " octets) ne tient pas dans la place reservee du document");
         }
-        return std::move(output.bytes);
+        // The document is gone and the source read no more: the signed document is the
+        // source's own buffer with the update after it (no copy when the loaded bytes came
+        // with UpdateRoom to spare).
+        std::vector<unsigned char> signedDocument = std::move(state_->source);
+        signedDocument.insert(signedDocument.end(), update.bytes.begin(), update.bytes.end());
+        return signedDocument;
     } catch (const PoDoFo::PdfError& error) {
         finishSigning(*certificate, state_->store);
         throw EngineError("le document PDF ne peut pas etre signe : " + describePdfError(error));

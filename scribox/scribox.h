@@ -2,6 +2,7 @@
 // The signing engine: a certificate store on PKCS#11 tokens, CMS (PAdES) signatures made
 // on the token, visible certification signatures written as an incremental update,
 // RFC 3161 time stamps and PDF/A identification.
+#include <cstddef>
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
@@ -16,6 +17,18 @@ namespace scribox {
 struct EngineError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
+
+// The certificate store cannot be read: its module does not load, or a token answers its
+// listing with an error. Unlike a certificate that is not in the store, no choice from the
+// store's list can make up for it.
+struct StoreUnreadableError : EngineError {
+    using EngineError::EngineError;
+};
+
+// Room that a signature's incremental update takes after the document, at most in practice:
+// the CMS with its time stamp, the appearance and its font subset, the PDF/A metadata and
+// output profile.
+constexpr std::size_t UpdateRoom = 1024 * 1024;
 
 // Values of the engine's enumerations that callers pass.
 constexpr int SearchByThumbprint = 8;    // DigitalCertificateSearchCriteria: SHA-1 thumbprint
@@ -76,18 +89,23 @@ public:
     Scribox(const Scribox&) = delete;
     Scribox& operator=(const Scribox&) = delete;
 
+    // The document's bytes become the signed document's: bytes with UpdateRoom of spare
+    // capacity take the signature without being copied.
     void LoadPDFDocument(std::vector<unsigned char> bytes);
 
     // Search: criteria 8 compares searchText with the SHA-1 thumbprints of the store
-    // (hexadecimal, case and blanks ignored). Fails when nothing matches.
+    // (hexadecimal, case and blanks ignored). Fails when nothing matches, with
+    // StoreUnreadableError when the store could not be read whole.
     X509Certificate2 LoadCertificate(bool, int searchCriteria, const std::wstring& searchText, int scope);
     // Selection: shows the store's certificates as a numbered list and reads the choice.
+    // Fails with StoreUnreadableError rather than show the list of a store read in part.
     X509Certificate2 LoadCertificate(bool, const std::wstring& text, const std::wstring& title,
                                      const std::wstring& message, int scope);
 
     TSAConfiguration& TimeStamping() { return timeStamping_; }
 
-    // Signs with the properties below and returns the whole signed document.
+    // Signs with the properties below and returns the whole signed document, made of the
+    // loaded bytes (which the engine holds no more: load a document again to sign again).
     std::vector<unsigned char> ApplyDigitalSignature();
 
     // Properties.

@@ -6,6 +6,7 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include "pdf/pdf_text.h"
 #include "scribox/scribox.h"
 
 namespace scribox {
@@ -72,8 +73,7 @@ void drawSignatureAppearance(PoDoFo::PdfMemDocument& document, PoDoFo::PdfXObjec
             font->SetFontSize(static_cast<float>(size));
             double widest = 0;
             for (const auto& line : lines) {
-                widest = std::max(widest, font->GetFontMetrics()->StringWidth(
-                                              PoDoFo::PdfString(reinterpret_cast<const PoDoFo::pdf_utf8*>(line.c_str()))));
+                widest = std::max(widest, font->GetFontMetrics()->StringWidth(pdfTextString(line)));
             }
             const double lineFactor = 1.2;
             if (widest > 0) size = std::min(size, size * (width - 2 * margin) / widest);
@@ -86,7 +86,7 @@ void drawSignatureAppearance(PoDoFo::PdfMemDocument& document, PoDoFo::PdfXObjec
             const double blockHeight = lineHeight * static_cast<double>(lines.size());
             double baseline = (height + blockHeight) / 2 - size;  // first line, from the top
             for (const auto& line : lines) {
-                const PoDoFo::PdfString text(reinterpret_cast<const PoDoFo::pdf_utf8*>(line.c_str()));
+                const PoDoFo::PdfString text = pdfTextString(line);
                 const double lineWidth = font->GetFontMetrics()->StringWidth(text);
                 painter.DrawText(std::max(margin, (width - lineWidth) / 2), baseline, text);
                 baseline -= lineHeight;

@@ -16,24 +16,25 @@ void VectorOutputDevice::PrintV(const char* format, long length, va_list argumen
 
 void VectorOutputDevice::Write(const char* data, size_t length)
 {
-    const size_t end = position_ + length;
-    if (end > bytes_.size()) bytes_.resize(end);
-    std::memcpy(bytes_.data() + position_, data, length);
-    position_ = end;
+    const size_t at = position_ - start_;
+    if (at + length > bytes_.size()) bytes_.resize(at + length);
+    std::memcpy(bytes_.data() + at, data, length);
+    position_ += length;
 }
 
 size_t VectorOutputDevice::Read(char* data, size_t length)
 {
-    const size_t available = position_ < bytes_.size() ? bytes_.size() - position_ : 0;
-    const size_t count = std::min(length, available);
-    std::memcpy(data, bytes_.data() + position_, count);
+    const size_t at = position_ - start_;
+    const size_t count = std::min(length, at < bytes_.size() ? bytes_.size() - at : 0);
+    std::memcpy(data, bytes_.data() + at, count);
     position_ += count;
     return count;
 }
 
 void VectorOutputDevice::Seek(size_t offset)
 {
-    if (offset > bytes_.size()) PODOFO_RAISE_ERROR(PoDoFo::ePdfError_ValueOutOfRange);
+    // The bytes before start_ are not here to be read or written again.
+    if (offset < start_ || offset > GetLength()) PODOFO_RAISE_ERROR(PoDoFo::ePdfError_ValueOutOfRange);
     position_ = offset;
 }
 

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "tests/support/pdf_inspection.h"
+#include "tests/support/raw_pdf.h"
 #include "tests/support/rijndael_reference.h"
 #include "tests/support/signature_checks.h"
 #include "tests/support/test_pdf_builder.h"
@@ -190,9 +191,10 @@ protected:
     {
         RunOptions options;
         options.env = {{"TESSALOGRAPH_CONFIG", work.file("tessalograph.ini")}};
+        options.env.insert(options.env.end(), extraEnv.begin(), extraEnv.end());
         options.stdinText = stdinText;
         return runProgram(program, {"0", source(), destination(), thumbprint, thumbprintKey, pin, "-1", timeStamping,
-                                    "motif", "lieu"},
+                                    reason, location},
                           options);
     }
 
@@ -231,6 +233,9 @@ protected:
 
     const TestToken& token;
     TempFolder work;
+    std::string reason = "motif";
+    std::string location = "lieu";
+    std::vector<std::pair<std::string, std::string>> extraEnv;
 };
 TsaServer* Mode0::tsa = nullptr;
 
@@ -270,6 +275,118 @@ TEST_F(Mode0, EncryptedThumbprintWithoutZoneSignsOnPageOneWithoutTimeStamp)
     ASSERT_EQ(pages.size(), 2u);
     EXPECT_EQ(widget.page, pages[0].object);
     EXPECT_FALSE(widget.rectangle.empty());
+}
+
+// The values of a string entry of the signed file, as qpdf decodes them ("u:" for text strings).
+std::vector<std::string> jsonStrings(const std::string& pdf, const std::string& key)
+{
+    const std::string json = runProgram("qpdf", {"--json", pdf}).out;
+    std::vector<std::string> values;
+    const std::regex entry("\"/" + key + "\": \"([^\"]*)\"");
+    for (auto it = std::sregex_iterator(json.begin(), json.end(), entry); it != std::sregex_iterator(); ++it) {
+        values.push_back((*it)[1].str());
+    }
+    return values;
+}
+
+// Text arguments that are not UTF-8 (a Latin-1 "é" from a Windows caller) are read as
+// Windows-1252: the report shows them as they are signed, and the signature holds that text.
+TEST_F(Mode0, TextArgumentsThatAreNotUtf8AreReadAsWindows1252)
+{
+    reason = "Approuv\xE9 \x80 \xC3";
+    location = "Saint-\xC9tienne \x92\xFF";
+    const RunResult result = run(token.rsaThumbprint, "0");
+    EXPECT_EQ(result.exitStatus, 0) << result.out << result.err;
+    const std::string reasonShown = "Approuv\xC3\xA9 \xE2\x82\xAC \xC3\x83";
+    const std::string locationShown = "Saint-\xC3\x89tienne \xE2\x80\x99\xC3\xBF";
+    EXPECT_NE(result.out.find(" : " + reasonShown + "\n"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find(" : " + locationShown + "\n"), std::string::npos) << result.out;
+    expectValidSignedFile(false, "Test Signer RSA");
+    EXPECT_EQ(jsonStrings(destination(), "Reason"), std::vector<std::string>{"u:" + reasonShown});
+    EXPECT_EQ(jsonStrings(destination(), "Location"), std::vector<std::string>{"u:" + locationShown});
+}
+
+// A source signed elsewhere: pdfsig, through an NSS database that holds the token's module.
+void signWithPdfsig(const TestToken& token, const std::string& source, const std::string& result)
+{
+    TempFolder nss;
+    const RunResult made = runShell("certutil -N -d sql:'" + nss.path() + "' --empty-password && echo | modutil -force "
+                                    "-add softhsm -libfile '" + token.softhsmModule + "' -dbdir sql:'" + nss.path() + "'");
+    ASSERT_EQ(made.exitStatus, 0) << made.out << made.err;
+    // pdfsig may crash while NSS unloads the module, after the file is written: the file is judged.
+    runProgram("pdfsig", {"-nssdir", "sql:" + nss.path(), "-nss-pwd", token.pin, "-nick", "tessalograph-test:rsa",
+                          "-add-signature", source, result});
+    ASSERT_EQ(signatureProblems(result, token.nssDatabase), "");
+}
+
+// Both modes write the whole file anew, which breaks an earlier signature's byte range: a
+// source already signed, by the program or by another signer, ends the run with error 0099
+// and its reason before anything is written, and the source keeps its valid signature.
+TEST_F(Mode0, AlreadySignedSourcesAreRefusedInBothModes)
+{
+    ASSERT_EQ(run(token.rsaThumbprint, "0").exitStatus, 0);
+    const std::string signedByUs = work.file("signed-by-us.pdf");
+    copyFile(destination(), signedByUs);
+    const std::string signedByPdfsig = work.file("signed-by-pdfsig.pdf");
+    signWithPdfsig(token, source(), signedByPdfsig);
+
+    RunOptions options;
+    options.env = {{"TESSALOGRAPH_CONFIG", work.file("tessalograph.ini")}};
+    for (const std::string& signedSource : {signedByUs, signedByPdfsig}) {
+        for (const char* mode : {"0", "1"}) {
+            const std::string again = work.file("again.pdf");
+            const RunResult result = runProgram(
+                programPath(), {mode, signedSource, again, token.rsaThumbprint, "-1", "1234", "-1", "0", "motif", "lieu"},
+                options);
+            EXPECT_EQ(result.exitStatus, 99) << signedSource << " mode " << mode << "\n" << result.out;
+            EXPECT_NE(result.out.find(error0099 + "le fichier PDF source est deja signe (une signature electronique)"),
+                      std::string::npos)
+                << result.out;
+            EXPECT_FALSE(fileExists(again));
+            EXPECT_FALSE(fileExists(work.file("inter.pdf")));
+            EXPECT_EQ(signatureProblems(signedSource, token.nssDatabase), "");
+        }
+    }
+}
+
+// A signature field that nobody has signed yet is no signature: the source signs as usual.
+TEST_F(Mode0, AnEmptySignatureFieldStillSigns)
+{
+    const std::string content = text + greyBox;
+    writeFile(source(),
+              pdfFromObjects({"<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R] >> >>",
+                              "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                              "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 5 0 R /Annots [4 0 R] "
+                              "/Resources << /Font << /F1 6 0 R >> >> >>",
+                              "<< /Type /Annot /Subtype /Widget /FT /Sig /T (Signature1) /Rect [400 700 500 750] "
+                              "/P 3 0 R /F 4 >>",
+                              "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "endstream",
+                              "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"},
+                             1));
+    const RunResult result = run(token.rsaThumbprint, "0");
+    EXPECT_EQ(result.exitStatus, 0) << result.out;
+    EXPECT_EQ(signatureProblems(destination(), token.nssDatabase), "");
+    EXPECT_EQ(qpdfProblems(destination()), "");
+}
+
+// A token that another run keeps busy for a moment is read again and its certificate found; a
+// token that cannot be read ends the run with error 0099, without warning 0002 and its list.
+TEST_F(Mode0, BusyTokenIsReadAgainAndUnreadableTokenIsAnError)
+{
+    writeTestSettings(work.file("tessalograph.ini"),
+                      "Pkcs11Module = " + std::string(TESSALOGRAPH_FIXTURE_LIBRARY_FOLDER) + "faulty_pkcs11.so\n");
+    extraEnv = {{"TESSALOGRAPH_PKCS11_FAULT", "busy:2"}};
+    const RunResult busy = run(token.rsaThumbprint, "0");
+    EXPECT_EQ(busy.exitStatus, 0) << busy.out;
+    EXPECT_NE(busy.out.find(header + reportLine(token.rsaThumbprint, "Test Signer RSA")), std::string::npos) << busy.out;
+    EXPECT_EQ(signatureProblems(destination(), token.nssDatabase), "");
+
+    extraEnv = {{"TESSALOGRAPH_PKCS11_FAULT", "unreadable"}};
+    const RunResult unreadable = run(token.rsaThumbprint, "0", "1\n");
+    EXPECT_EQ(unreadable.exitStatus, 99) << unreadable.out;
+    EXPECT_EQ(unreadable.out.find("WARNING 0002"), std::string::npos) << unreadable.out;
+    EXPECT_TRUE(endsWith(unreadable.out, header + error0099 + "le jeton [tessalograph-test] ne peut pas etre lu (CKR 0x00000030)"))
+        << unreadable.out;
 }
 
 // Not in the store: warning 0002, then the list on standard output and the choice read from

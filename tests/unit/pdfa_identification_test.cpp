@@ -8,6 +8,7 @@
 #include <regex>
 
 #include "scribox/pdfa_identification.h"
+#include "tests/support/raw_pdf.h"
 #include "tests/support/signature_checks.h"
 #include "tests/support/test_support.h"
 
@@ -206,6 +207,13 @@ INSTANTIATE_TEST_SUITE_P(
                       DateCase{"negativeZoneWithoutClosingQuote", "D:20240102030405-05'30", "D:20240102030405-05'30'"},
                       DateCase{"yearOnly", "D:2024", "D:20240101000000"},
                       DateCase{"withoutPrefix", "20240615", "D:20240615000000"},
+                      DateCase{"utcWithZeroOffset", "D:20240115093000Z00'00'", "D:20240115093000Z"},
+                      DateCase{"utcWithZeroOffsetWithoutClosingQuote", "D:20240115093000Z00'00", "D:20240115093000Z"},
+                      DateCase{"utcWithApostrophe", "D:20240115093000Z'", "D:20240115093000Z"},
+                      DateCase{"withoutSeconds", "D:202401150930+01'00'", "D:20240115093000+01'00'"},
+                      DateCase{"withoutSecondsUtc", "D:202401150930Z", "D:20240115093000Z"},
+                      DateCase{"blankAfter", "D:20240115093000Z ", "D:20240115093000Z"},
+                      DateCase{"otherOffsetAfterZ", "D:20240115093000Z01'00'", ""},
                       DateCase{"notADate", "hier", ""},
                       DateCase{"impossibleMonth", "D:20241302", ""},
                       DateCase{"absent", "", ""}),
@@ -221,6 +229,64 @@ TEST(PdfAIdentificationDates, TheXmpFollowsTheModificationDateTheSignerSet)
     const Xmp xmp(streamBytes(*written.catalog().GetIndirectKey(PdfName("Metadata"))));
     EXPECT_EQ(xmp.text("//xmp:ModifyDate"), "2025-01-01T12:00:00Z");
     EXPECT_EQ(xmp.text("//xmp:CreateDate"), "2024-01-02T03:04:05+01:00");
+}
+
+// An Info entry of the file's last revision as qpdf decodes it (its "u:" text form), so that
+// the PDF library is not its own judge; empty when absent.
+std::string infoTextByQpdf(const std::string& pdf, const std::string& key)
+{
+    const std::string json = runProgram("qpdf", {"--json", pdf}).out;
+    std::smatch m;
+    if (!std::regex_search(json, m, std::regex("\"/" + key + "\": \"u:((?:[^\"\\\\]|\\\\.)*)\""))) return "";
+    return std::regex_replace(m[1].str(), std::regex("\\\\(.)"), "$1");
+}
+
+// Every Info entry with an XMP equivalent agrees with it, whatever the string's form: here
+// UTF-16 hexadecimal strings as LibreOffice writes them, and a title outside Latin-1.
+TEST(PdfAIdentificationInfo, Utf16InfoStringsHaveTheirXmpEquivalents)
+{
+    const auto utf16Hex = [](const std::u16string& text) {
+        std::string hex = "<FEFF";
+        char unit[8];
+        for (char16_t c : text) {
+            std::snprintf(unit, sizeof unit, "%04X", static_cast<unsigned>(c));
+            hex += unit;
+        }
+        return hex + ">";
+    };
+    std::string pdf = pdfFromObjects(
+        {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] >>",
+         "<< /Title " + utf16Hex(u"Contrat \u039A\u03B1\u03BB\u03B7\u03BC\u03AD\u03C1\u03B1 \u20AC \U0001F4C4") +
+             " /Author " + utf16Hex(u"\u00C9tude Martin") + " /Subject " + utf16Hex(u"Objet") + " /Keywords " +
+             utf16Hex(u"bail, \u00E9t\u00E9") + " /Creator " + utf16Hex(u"Writer") + " /Producer " +
+             utf16Hex(u"LibreOffice 7.4") + " /CreationDate (D:20240115093000Z00'00') >>"},
+        1);
+    pdf.replace(pdf.find("/Root 1 0 R"), 11, "/Root 1 0 R /Info 4 0 R");
+    TempFolder work;
+    writeFile(work.file("source.pdf"), pdf);
+    identifyIncrementally(work.file("source.pdf"), work.file("result.pdf"));
+    EXPECT_EQ(qpdfProblems(work.file("result.pdf")), "");
+
+    const WrittenPdf written(work.file("result.pdf"));
+    const Xmp xmp(streamBytes(*written.catalog().GetIndirectKey(PdfName("Metadata"))));
+    ASSERT_TRUE(xmp.wellFormed());
+    const std::string result = work.file("result.pdf");
+    const std::pair<const char*, const char*> equivalents[] = {
+        {"Title", "//dc:title/rdf:Alt/rdf:li[@xml:lang='x-default']"},
+        {"Author", "//dc:creator/rdf:Seq/rdf:li"},
+        {"Subject", "//dc:description/rdf:Alt/rdf:li[@xml:lang='x-default']"},
+        {"Keywords", "//pdf:Keywords"},
+        {"Creator", "//xmp:CreatorTool"},
+        {"Producer", "//pdf:Producer"}};
+    for (const auto& [key, path] : equivalents) {
+        EXPECT_NE(infoTextByQpdf(result, key), "") << key;
+        EXPECT_EQ(xmp.text(path), infoTextByQpdf(result, key)) << key;
+    }
+    EXPECT_EQ(infoTextByQpdf(result, "Title"),
+              "Contrat \xCE\x9A\xCE\xB1\xCE\xBB\xCE\xB7\xCE\xBC\xCE\xAD\xCF\x81\xCE\xB1 \xE2\x82\xAC \xF0\x9F\x93\x84");
+    EXPECT_EQ(infoTextByQpdf(result, "CreationDate"), "D:20240115093000Z");
+    EXPECT_EQ(xmp.text("//xmp:CreateDate"), "2024-01-15T09:30:00Z");
 }
 
 // A document that already names its PDF/A output intent keeps it, alone: PDF/A allows one

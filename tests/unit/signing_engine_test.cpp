@@ -8,9 +8,11 @@
 #include <optional>
 #include <podofo/podofo.h>
 #include <sstream>
+#include <zlib.h>
 
 #include "scribox/scribox.h"
 #include "platform/system_code_page.h"
+#include "tests/support/raw_pdf.h"
 #include "tests/support/signature_checks.h"
 #include "tests/support/test_support.h"
 #include "tests/support/test_token.h"
@@ -152,6 +154,8 @@ void expectSound(const std::string& source, const Bytes& signedBytes)
     EXPECT_NE(dump.find("sha256"), std::string::npos);
 }
 
+std::string failureOf(const std::function<void()>& action);
+
 // ---------------------------------------------------------------------------------------
 // Sources of every shape, both key types.
 
@@ -203,7 +207,52 @@ INSTANTIATE_TEST_SUITE_P(Cases, SignedSources, ::testing::Combine(::testing::Val
                              return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) ? "_ecdsa" : "_rsa");
                          });
 
-TEST(SigningEngine, SignsAfterAnEarlierSignatureWithoutClaimingToCertify)
+// A PAdES signature in a file older than PDF 2.0 declares the ESIC extension in the update's
+// catalog, besides the developer extensions already there; a file below 1.7 is raised to 1.7.
+struct ExtensionCase {
+    const char* name;
+    std::string header;
+    std::string catalogEntries;
+    std::vector<std::string> expected;  // in the update
+    std::vector<std::string> absent;
+};
+
+void PrintTo(const ExtensionCase& c, std::ostream* os) { *os << c.name; }
+
+class PadesExtension : public ::testing::TestWithParam<ExtensionCase> {};
+
+TEST_P(PadesExtension, IsDeclaredBelowPdf20)
+{
+    const ExtensionCase& c = GetParam();
+    std::string pdf = pdfFromObjects({"<< /Type /Catalog /Pages 2 0 R " + c.catalogEntries + " >>",
+                                      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                                      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] >>"},
+                                     1);
+    pdf.replace(0, 8, c.header);
+    Signing how;
+    how.thumbprint = testToken().rsaThumbprint;
+    const Bytes signedBytes = sign(pdf, how);
+    expectSound(pdf, signedBytes);
+    const std::string update = textOf(signedBytes).substr(pdf.size());
+    for (const auto& text : c.expected) EXPECT_NE(update.find(text), std::string::npos) << text << "\n" << update;
+    for (const auto& text : c.absent) EXPECT_EQ(update.find(text), std::string::npos) << text << "\n" << update;
+}
+
+const std::string esic = "/ESIC<</BaseVersion/1.7/ExtensionLevel 2>>";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PadesExtension,
+    ::testing::Values(ExtensionCase{"pdf14", "%PDF-1.4", "", {esic, "/Version/1.7"}, {}},
+                      ExtensionCase{"pdf17", "%PDF-1.7", "", {esic}, {"/Version"}},
+                      ExtensionCase{"otherExtensionKept", "%PDF-1.7",
+                                    "/Extensions << /ADBE << /BaseVersion /1.7 /ExtensionLevel 8 >> >>",
+                                    {esic, "/ADBE<</BaseVersion/1.7/ExtensionLevel 8>>"}, {}},
+                      ExtensionCase{"pdf20InTheCatalog", "%PDF-1.7", "/Version /2.0", {}, {"ESIC"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// After an earlier signature, an approval signature is added as asked; a certification,
+// which must be a document's first signature, is refused instead of turned into one.
+TEST(SigningEngine, AddsAnApprovalSignatureAfterAnEarlierOneButRefusesToCertify)
 {
     const TestToken& token = testToken();
     Signing first;
@@ -213,9 +262,10 @@ TEST(SigningEngine, SignsAfterAnEarlierSignatureWithoutClaimingToCertify)
     Signing second;
     second.thumbprint = token.rsaThumbprint;
     second.rectangle = scribox::Rectangle{100, 300, 150, 60};
+    EXPECT_NE(failureOf([&] { sign(once, second); }).find("premiere signature"), std::string::npos);
+    second.certify = -1;
     const Bytes twice = sign(once, second);
     expectSound(once, twice);
-    // A certification must be the first signature of a document.
     EXPECT_EQ(textOf(twice).find("DocMDP"), std::string::npos);
     EXPECT_NE(pdfsigReport("/dev/null", token.nssDatabase).exitStatus, 0);  // the judge itself is alive
     TempFolder folder;
@@ -464,6 +514,38 @@ TEST(SigningEngine, KeyThatAsksForThePinAtEachSignatureSigns)
     EXPECT_NE(log.find("CKU_CONTEXT_SPECIFIC"), std::string::npos);
 }
 
+// A token that another process keeps busy is read again before its certificate is declared
+// absent; a token that answers with errors makes the store unreadable, which is no missing
+// certificate (a choice from the list of such a store would not help).
+TEST(SigningEngine, BusyTokenIsReadAgainAndUnreadableTokenIsNoMissingCertificate)
+{
+    const TestToken& token = testToken();
+    const std::string faultyModule = std::string(TESSALOGRAPH_FIXTURE_LIBRARY_FOLDER) + "faulty_pkcs11.so";
+    const std::string pdf = sourcePdf(1);
+    setenv("TESSALOGRAPH_PKCS11_FAULT", "busy:2", 1);
+    Signing how;
+    how.thumbprint = token.rsaThumbprint;
+    how.module = faultyModule;
+    expectSound(pdf, sign(pdf, how));
+
+    setenv("TESSALOGRAPH_PKCS11_FAULT", "unreadable", 1);
+    scribox::Scribox engine(environment(faultyModule));
+    try {
+        engine.LoadCertificate(false, scribox::SearchByThumbprint, wide(token.rsaThumbprint), scribox::ScopeAllTokens);
+        ADD_FAILURE() << "an unreadable token must fail the lookup";
+    } catch (const scribox::StoreUnreadableError& error) {
+        EXPECT_NE(std::string(error.what()).find("le jeton [tessalograph-test] ne peut pas etre lu (CKR 0x00000030)"),
+                  std::string::npos)
+            << error.what();
+    }
+    std::istringstream input("1\n");
+    std::ostringstream output;
+    scribox::Scribox listing(environment(faultyModule, &input, &output));
+    EXPECT_THROW(listing.LoadCertificate(false, L"", L"t", L"m", scribox::ScopeAllTokens), scribox::StoreUnreadableError);
+    EXPECT_EQ(output.str(), "") << "no list of a store read in part";
+    unsetenv("TESSALOGRAPH_PKCS11_FAULT");
+}
+
 TEST(SigningEngine, ExpiredCertificateStillSigns)
 {
     const TestToken& token = testToken();
@@ -532,6 +614,80 @@ TEST(SigningEngine, DocumentsItCannotSignFailClearly)
     EXPECT_NE(failureOf([&] { engine.ApplyDigitalSignature(); }), "");
     engine.LoadPDFDocument(bytesOf(good));
     EXPECT_NE(failureOf([&] { engine.ApplyDigitalSignature(); }), "");
+}
+
+// A document whose objects sit in an object stream that inflates to `inflated` bytes.
+std::string objectStreamBomb(size_t inflated)
+{
+    std::string objects = "1 0 << /Type /Catalog /Pages 2 0 R >>";
+    objects.resize(inflated, ' ');
+    uLongf size = compressBound(objects.size());
+    std::string compressed(size, '\0');
+    compress2(reinterpret_cast<Bytef*>(compressed.data()), &size, reinterpret_cast<const Bytef*>(objects.data()),
+              objects.size(), 9);
+    compressed.resize(size);
+    std::string pdf = "%PDF-1.5\n";
+    const size_t stream = pdf.size();
+    pdf += "3 0 obj\n<< /Type /ObjStm /N 1 /First 4 /Filter /FlateDecode /Length " + std::to_string(compressed.size()) +
+           " >>\nstream\n" + compressed + "\nendstream\nendobj\n";
+    const size_t pages = pdf.size();
+    pdf += "2 0 obj\n<< /Type /Pages /Kids [4 0 R] /Count 1 >>\nendobj\n";
+    const size_t page = pdf.size();
+    pdf += "4 0 obj\n<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] >>\nendobj\n";
+    const size_t xref = pdf.size();
+    // Cross-reference stream rows: type (1 byte), offset or stream number (4), generation or index (2).
+    std::string rows;
+    const auto row = [&rows](int type, size_t field, int index) {
+        rows += static_cast<char>(type);
+        for (int shift = 24; shift >= 0; shift -= 8) rows += static_cast<char>((field >> shift) & 0xFF);
+        rows += static_cast<char>((index >> 8) & 0xFF);
+        rows += static_cast<char>(index & 0xFF);
+    };
+    row(0, 0, 65535);
+    row(2, 3, 0);
+    row(1, pages, 0);
+    row(1, stream, 0);
+    row(1, page, 0);
+    row(1, xref, 0);
+    pdf += "5 0 obj\n<< /Type /XRef /Size 6 /W [1 4 2] /Root 1 0 R /Length " + std::to_string(rows.size()) +
+           " >>\nstream\n" + rows + "\nendstream\nendobj\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+    return pdf;
+}
+
+// Encrypted sources of every kind the library knows, and a decompression bomb: a clear
+// failure, and nothing of the document left behind (the sanitizer build checks the leaks).
+TEST(SigningEngine, EncryptedAndBombSourcesFailClearlyAndFreeEverything)
+{
+    TempFolder folder;
+    writeFile(folder.file("plain.pdf"), sourcePdf(1));
+    const std::vector<std::vector<std::string>> encryptions = {
+        {"", "owner", "40"}, {"", "owner", "128", "--use-aes=n"}, {"", "owner", "128", "--use-aes=y"},
+        {"", "owner", "256"}, {"user", "owner", "128", "--use-aes=n"}, {"user", "owner", "256"}};
+    std::vector<std::string> documents;
+    for (const auto& encryption : encryptions) {
+        std::vector<std::string> arguments = {"--allow-weak-crypto", "--encrypt"};
+        arguments.insert(arguments.end(), encryption.begin(), encryption.end());
+        arguments.insert(arguments.end(), {"--", folder.file("plain.pdf"), folder.file("encrypted.pdf")});
+        ASSERT_EQ(runProgram("qpdf", arguments).exitStatus, 0);
+        documents.push_back(readFile(folder.file("encrypted.pdf")));
+    }
+    for (const auto& document : documents) {
+        scribox::Scribox engine(environment(""));
+        EXPECT_EQ(failureOf([&] { engine.LoadPDFDocument(bytesOf(document)); }),
+                  "le document PDF est chiffre et ne peut pas etre signe")
+            << document.substr(0, 300);
+    }
+    // Bombs: an object stream that inflates to 8 MB, the same cut short, and one that promises
+    // more objects than it holds.
+    std::string bomb = objectStreamBomb(8 * 1024 * 1024);
+    std::string cut = bomb;
+    cut.erase(cut.find("stream\n") + 7 + 2000, 4000);
+    std::string overpromising = bomb;
+    overpromising.replace(overpromising.find("/N 1 "), 5, "/N 9 ");
+    for (const std::string& document : {bomb, cut, overpromising}) {
+        scribox::Scribox engine(environment(""));
+        failureOf([&] { engine.LoadPDFDocument(bytesOf(document)); });
+    }
 }
 
 TEST(SigningEngine, TimeStampServerMustBeAnAbsoluteHttpUrl)

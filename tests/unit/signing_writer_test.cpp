@@ -37,15 +37,15 @@ TEST(SignatureWriter, CmsLargerThanTheRoomIsNeverTruncated)
         return cms;
     };
     auto document = scribox::loadDocumentForUpdate(source);
-    const auto tooSmall = scribox::writeSignedDocument(*document, source, invisibleRequest(), 1000, maker);
+    const auto tooSmall = scribox::writeSignatureUpdate(*document, source, invisibleRequest(), 1000, maker);
     EXPECT_TRUE(tooSmall.bytes.empty());
     EXPECT_EQ(tooSmall.cmsSize, cms.size());
 
     document = scribox::loadDocumentForUpdate(source);
-    const auto fits = scribox::writeSignedDocument(*document, source, invisibleRequest(), cms.size() + 10, maker);
+    const auto fits = scribox::writeSignatureUpdate(*document, source, invisibleRequest(), cms.size() + 10, maker);
     ASSERT_FALSE(fits.bytes.empty());
     EXPECT_EQ(calls, 2);
-    const std::string text(fits.bytes.begin(), fits.bytes.end());
+    const std::string text = std::string(source.begin(), source.end()) + std::string(fits.bytes.begin(), fits.bytes.end());
     const auto contents = text.find("/Contents<");
     ASSERT_NE(contents, std::string::npos);
     const auto end = text.find('>', contents);
@@ -55,7 +55,6 @@ TEST(SignatureWriter, CmsLargerThanTheRoomIsNeverTruncated)
     for (size_t i = 0; i < cms.size(); ++i) expected += "AB";
     EXPECT_EQ(hex.substr(0, 2 * cms.size()), expected);
     EXPECT_EQ(hex.substr(2 * cms.size()), std::string(20, '0'));
-    EXPECT_EQ(text.compare(0, source.size(), std::string(source.begin(), source.end())), 0);
 }
 
 } // namespace
