@@ -21,7 +21,7 @@ public:
 
     void Write(const char* data, size_t length) override
     {
-        file_.write(data, length);
+        failAsLibrary([&] { file_.write(data, length); });
         position_ += length;
         if (position_ > length_) length_ = position_;
     }
@@ -37,7 +37,7 @@ public:
     void Seek(size_t offset) override
     {
         if (offset > length_) PODOFO_RAISE_ERROR(PoDoFo::ePdfError_ValueOutOfRange);
-        file_.seek(offset);
+        failAsLibrary([&] { file_.seek(offset); });
         position_ = offset;
     }
 
@@ -45,6 +45,17 @@ public:
     size_t Read(char*, size_t) override { PODOFO_RAISE_ERROR(PoDoFo::ePdfError_InvalidDeviceOperation); }
 
 private:
+    // The library unwinds its own state only for its own error type.
+    template <typename Operation>
+    static void failAsLibrary(Operation operation)
+    {
+        try {
+            operation();
+        } catch (const WholeFileError& error) {
+            PODOFO_RAISE_ERROR_INFO(PoDoFo::ePdfError_InvalidDeviceOperation, error.what());
+        }
+    }
+
     FileReplacement& file_;
     size_t position_ = 0;
     size_t length_ = 0;
