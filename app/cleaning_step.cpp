@@ -34,7 +34,8 @@ std::string asFileOperand(const std::string& path)
 
 } // namespace
 
-void runCleaningStep(const std::string& programFolder, const WorkFiles& workFiles, StampingObjects& stamping)
+void runCleaningStep(const std::string& programFolder, const WorkFiles& workFiles, const FolderLock& folderLock,
+                     StampingObjects& stamping)
 {
     // Only the tool beside the program is run, never one found on the search path.
     const std::string toolPath = programFolder + toolName;
@@ -53,7 +54,7 @@ void runCleaningStep(const std::string& programFolder, const WorkFiles& workFile
     if (VERBOSE) emit("     * nettoyage PDF\n");
 
     // The child shares the run's console: its lines show among the run's own.
-    const ProcessStart child = startProcess(toolPath, commandLine);
+    const ProcessStart child = startProcess(toolPath, commandLine, folderLock.descriptor());
     if (child.errorNumber != 0) {
         endRunReleasing(53, formatText("     ERREUR 0053 : Echec processus de nettoyage PDF (%d).\n", child.errorNumber),
                         stamping);

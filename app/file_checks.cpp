@@ -24,7 +24,7 @@ std::string withoutTrailingBackslashes(std::string text)
 
 } // namespace
 
-void checkFiles(const RunParameters& parameters)
+FolderLock checkFiles(const RunParameters& parameters)
 {
     const std::string source = toSystemCodePage(parameters.sourcePath);
     const std::string destination = toSystemCodePage(parameters.destinationPath);
@@ -55,6 +55,9 @@ void checkFiles(const RunParameters& parameters)
         fail(10, "\n     * ERREUR 0010 : repertoire du PDF destination %s non trouve\n", destinationFolder);
     }
     if (Existence(image.c_str()) == 0) fail(11, "\n     * ERREUR 0011 : imagette signature %s non trouve\n", image);
+    // Two runs with one destination must not meet even here: the probe creates and removes
+    // the destination's name when it is missing.
+    FolderLock folderLock(folderOfFile(destination));
     if (!probeWrite(destination)) {
         fail(12, "\n     * ERREUR 0012 : le repertoire de sortie n'a pas de droits d'ecriture (%s)\n", destinationFolder);
     }
@@ -72,4 +75,5 @@ void checkFiles(const RunParameters& parameters)
              "de travail (%s)\n",
              taken);
     }
+    return folderLock;
 }

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "app/run_parameters.h"
+#include "platform/folder_lock.h"
 
 // The run's two work files, in the destination's folder.
 struct WorkFiles {
@@ -10,10 +11,14 @@ struct WorkFiles {
 };
 
 // Path split and checks 0003 to 0013; the first failing check ends the run (RunEnd).
-void checkFiles(const RunParameters& parameters);
+// Returns the lock on the folder where the destination and the work files lie, taken once
+// that folder is known to exist and before the write probe touches anything in it: the run
+// holds it to its end (see FolderLock).
+FolderLock checkFiles(const RunParameters& parameters);
 
-// Builds the work-file paths and deletes stale work files and the old destination.
-WorkFiles prepareWorkFiles(const RunParameters& parameters);
+// Builds the work-file paths and deletes stale work files and the old destination, and
+// what an earlier run killed while writing left unfinished in the locked folder.
+WorkFiles prepareWorkFiles(const RunParameters& parameters, const FolderLock& folderLock);
 
 // Deletes both work files at the end of a run that succeeded.
 void removeWorkFiles(const WorkFiles& workFiles);

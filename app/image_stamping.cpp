@@ -8,6 +8,7 @@
 #include "pdf/document_over_bytes.h"
 #include "pdf/pdf_full_load.h"
 #include "pdf/pdf_library.h"
+#include "app/stamping/pdf_file_output.h"
 #include "app/stamping/pdf_jpeg_image.h"
 #include "app/stamping/pdf_page_isolation.h"
 #include "app/stamping/signed_source_check.h"
@@ -121,7 +122,8 @@ void stampSignatureImage(const RunParameters& parameters, const SignatureZone& z
     const std::string outputPath = parameters.mode == 1 ? toSystemCodePage(parameters.destinationPath) : interPath;
     try {
         objects.painter->FinishPage();
-        objects.document->Write(outputPath.c_str());
+        // Written completely or not at all: a full disk or a killed run leaves no cut file.
+        writeDocumentCompletely(*objects.document, outputPath);
     } catch (...) {
         endWithImageError(52, "\n     * ERREUR 0052 : anomalie lors de la sauvegarde du fichier PDF de destination %s \n",
                           outputPath);

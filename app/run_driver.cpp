@@ -13,6 +13,7 @@
 #include "app/run_parameters.h"
 #include "app/zone_search.h"
 #include "platform/clock.h"
+#include "platform/folder_lock.h"
 #include "platform/program_path.h"
 #include "platform/settings_file.h"
 #include "platform/system_code_page.h"
@@ -66,14 +67,19 @@ void printResult(const RunParameters& parameters, int32_t signingStart)
 }
 
 // Error 0099: any failure that no step's own guard takes. Quiet builds neither print nor pause.
-int endWithUnexpectedFailure(const std::string& description)
+RunEnd unexpectedFailure(const std::string& description)
 {
     if (VERBOSE) {
         emit(formatText("\n     * ERREUR 0099 : exception lors de l'apposition du certificat eletronique %s",
                         description.c_str()));
-        sleepMilliseconds(duration);
     }
-    return 99;
+    return RunEnd{99, VERBOSE != 0};
+}
+
+int endRun(const RunEnd& end)
+{
+    if (end.pauses) sleepMilliseconds(duration);
+    return end.exitCode;
 }
 
 int runRoad(const std::vector<std::string>& args)
@@ -86,9 +92,10 @@ int runRoad(const std::vector<std::string>& args)
 
     const RunParameters parameters = readRunParameters(args, programFolder, settings);
     if (VERBOSE) printBanner(parameters);
-    checkFiles(parameters);
+    // From here to the end of the road no other run works in the destination's folder.
+    const FolderLock folderLock = checkFiles(parameters);
     if (parameters.mode == 0) checkCredentials(parameters, args[3], args[5]);
-    const WorkFiles workFiles = prepareWorkFiles(parameters);
+    const WorkFiles workFiles = prepareWorkFiles(parameters, folderLock);
 
     try {
         SignatureZone zone;
@@ -98,7 +105,7 @@ int runRoad(const std::vector<std::string>& args)
         StampingObjects stamping;
         stampSignatureImage(parameters, zone, workFiles.interPath, stamping);
         if (parameters.mode == 0) {
-            runCleaningStep(programFolder, workFiles, stamping);
+            runCleaningStep(programFolder, workFiles, folderLock, stamping);
             certifyDocument(parameters, zone, workFiles.cleanPath, settings, warningCode);
         } else {
             releaseStampingObjects(stamping);
@@ -109,10 +116,8 @@ int runRoad(const std::vector<std::string>& args)
     } catch (const RunEnd&) {
         throw;
     } catch (...) {
-        return endWithUnexpectedFailure(describeCurrentFailure());
+        throw unexpectedFailure(describeCurrentFailure());
     }
-
-    if (VERBOSE) sleepMilliseconds(duration);
     return warningCode;
 }
 
@@ -120,13 +125,16 @@ int runRoad(const std::vector<std::string>& args)
 
 int runSigning(const std::vector<std::string>& args)
 {
+    // Every pause comes after runRoad has returned: the folder is free by then.
     try {
-        return runRoad(args);
+        const int32_t warningCode = runRoad(args);
+        if (VERBOSE) sleepMilliseconds(duration);
+        return warningCode;
     } catch (const RunEnd& end) {
-        return end.exitCode;
+        return endRun(end);
     } catch (...) {
         // A failure outside every guard (out of memory while checking, say) still ends
         // the run with a reported error rather than a crash.
-        return endWithUnexpectedFailure(describeCurrentFailure());
+        return endRun(unexpectedFailure(describeCurrentFailure()));
     }
 }

@@ -5,6 +5,7 @@
 #include "platform/file_system.h"
 #include "platform/path_split.h"
 #include "platform/system_code_page.h"
+#include "platform/whole_file.h"
 
 WorkFiles workFilePaths(const std::string& destinationPath)
 {
@@ -24,13 +25,15 @@ std::string pathTakenByWorkFile(const std::string& sourcePath, const std::string
     return std::string();
 }
 
-WorkFiles prepareWorkFiles(const RunParameters& parameters)
+WorkFiles prepareWorkFiles(const RunParameters& parameters, const FolderLock& folderLock)
 {
     const std::string destination = toSystemCodePage(parameters.destinationPath);
     const WorkFiles workFiles = workFilePaths(destination);
     smoothDeleteFile(workFiles.interPath, 1);
     smoothDeleteFile(workFiles.cleanPath, 1);
     smoothDeleteFile(destination, 1);
+    // Only the holder of the folder's lock may take an unfinished file for a leftover.
+    if (folderLock.held()) removeUnfinishedReplacements(folderLock.folder());
     return workFiles;
 }
 

@@ -6,6 +6,7 @@
 #include <podofo/podofo.h>
 
 #include "pdf/pdf_library.h"
+#include "platform/whole_file.h"
 
 using namespace PoDoFo;
 
@@ -31,8 +32,13 @@ DocumentFindings analyseDocument(const std::string& path, AnalysisDepth depth, c
     DocumentFindings findings;
     PdfMemDocument document;
     try {
-        document.Load(path.c_str());
+        // Only a regular file is read: a FIFO would block, a device never end. The library
+        // opens the very file checked, whatever lies at the path by then.
+        const RegularFile file(path);
+        document.Load(file.reopeningPath().c_str());
     } catch (const PdfError&) {
+        return findings;
+    } catch (const WholeFileError&) {
         return findings;
     }
     findings.readable = true;

@@ -102,6 +102,12 @@ bool FileSearch::advanceInListing()
     return false;
 }
 
+std::string folderOfFile(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "./" : path.substr(0, slash + 1);
+}
+
 bool deleteFile(const std::string& path) { return unlink(path.c_str()) == 0; }
 
 bool probeWrite(const std::string& path)

@@ -41,6 +41,10 @@ bool hasWildcardInLastComponent(const std::string& path);
 // or one byte that is not part of one).
 bool matchesWildcard(const std::string& pattern, const std::string& name);
 
+// The folder in which the system puts a file of this path: the text up to and including its
+// last '/', or "./" when it holds none (a backslash is part of a name here).
+std::string folderOfFile(const std::string& path);
+
 // Removes a file (not a folder); true on success.
 bool deleteFile(const std::string& path);
 

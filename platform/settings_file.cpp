@@ -1,8 +1,12 @@
 #include "platform/settings_file.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ini.h>
+#include <vector>
+
+#include "platform/whole_file.h"
 
 namespace {
 
@@ -60,7 +64,15 @@ std::string settingsFilePath(const std::string& programFolder)
 Settings readSettingsFile(const std::string& path)
 {
     Settings settings;
-    FILE* file = std::fopen(path.c_str(), "r");
+    // Read only when it is a regular file: a FIFO or a device would block or never end.
+    std::vector<unsigned char> content;
+    try {
+        content = readWholeFile(path);
+    } catch (const WholeFileError&) {
+        return settings;
+    }
+    if (content.empty()) return settings;
+    FILE* file = fmemopen(content.data(), content.size(), "r");
     if (file == nullptr) return settings;
     const int status = ini_parse_file(file, onEntry, &settings);
     std::fclose(file);

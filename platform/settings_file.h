@@ -14,5 +14,6 @@ struct Settings {
 // The settings file: $TESSALOGRAPH_CONFIG when set, else tessalograph.ini in programFolder.
 std::string settingsFilePath(const std::string& programFolder);
 
-// Reads the file; a missing or unreadable file gives settings with every entry absent.
+// Reads the file; a missing or unreadable file, or one that is not a regular file (a FIFO, a
+// device), gives settings with every entry absent.
 Settings readSettingsFile(const std::string& path);

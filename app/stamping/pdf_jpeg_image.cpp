@@ -1,20 +1,18 @@
 #include "app/stamping/pdf_jpeg_image.h"
 
-#include <fstream>
-#include <iterator>
 #include <podofo/podofo.h>
+#include <vector>
 
 #include "app/stamping/jpeg_header.h"
+#include "platform/whole_file.h"
 
 namespace {
 
+// Read only when it is a regular file: a FIFO would block the run, a link to a device never end.
 std::string readBytes(const std::string& path)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) throw JpegLoadError("ouverture impossible : " + path);
-    std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (file.bad()) throw JpegLoadError("lecture impossible : " + path);
-    return bytes;
+    const std::vector<unsigned char> content = readWholeFile(path);
+    return std::string(content.begin(), content.end());
 }
 
 PoDoFo::EPdfColorSpace colourSpaceOf(const JpegHeader& header)

@@ -2,6 +2,9 @@
 
 #include "tests/support/raw_pdf.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include <gtest/gtest.h>
 
 #include "tests/support/test_support.h"
@@ -39,6 +42,35 @@ void writePdfObjects(const std::string& path, const std::vector<std::string>& ob
 void writePdf(const std::string& path, int pageCount)
 {
     writePdf(path, std::vector<std::string>(static_cast<size_t>(pageCount)));
+}
+
+void writeBallastedPdf(const std::string& path, size_t ballastBytes)
+{
+    // In streams of 64 KB, so that writing the document takes many writes, not one.
+    const size_t streamBytes = 65536;
+    const size_t streamCount = (ballastBytes + streamBytes - 1) / streamBytes;
+    const std::string content = pageLabelContent(1);
+    std::string references;
+    for (size_t i = 0; i < streamCount; ++i) references += std::to_string(6 + i) + " 0 R ";
+    std::vector<std::string> objects = {
+        "<< /Type /Catalog /Pages 2 0 R /Ballast [" + references + "] >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R /Resources << /Font << /F1 5 0 R >> >> >>",
+        "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"};
+    // Varied bytes, not all alike, in case a writer compresses what it can.
+    uint32_t state = 2463534242u;
+    for (size_t i = 0; i < streamCount; ++i) {
+        std::string data(std::min(streamBytes, ballastBytes - i * streamBytes), ' ');
+        for (char& byte : data) {
+            state ^= state << 13;
+            state ^= state >> 17;
+            state ^= state << 5;
+            byte = static_cast<char>(state);
+        }
+        objects.push_back("<< /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream");
+    }
+    writePdfObjects(path, objects);
 }
 
 void makeJpeg(const std::string& path, const std::string& arguments)

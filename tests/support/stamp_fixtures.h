@@ -1,5 +1,6 @@
 #pragma once
 // Source PDFs and JPEG files for the stamping tests, made on the spot.
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,10 @@ std::string pageLabelContent(int number);
 // and resources are inherited from the page tree, as many producers write them.
 void writePdf(const std::string& path, const std::vector<std::string>& pageContents);
 void writePdf(const std::string& path, int pageCount);
+
+// A one-page PDF that carries `ballastBytes` more bytes in streams hanging off its catalog:
+// a large document whose writing takes a moment, made without compressing anything.
+void writeBallastedPdf(const std::string& path, size_t ballastBytes);
 
 // A PDF made of these objects (numbered from 1, the first one the catalog), with its xref table.
 void writePdfObjects(const std::string& path, const std::vector<std::string>& objects);

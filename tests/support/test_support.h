@@ -23,6 +23,32 @@ struct RunOptions {
 // Runs a program with arguments (no shell), collecting its output and exit status.
 RunResult runProgram(const std::string& program, const std::vector<std::string>& args, const RunOptions& options = {});
 
+// A program started in the background with its input and output on /dev/null (the options'
+// environment and prefix apply; stdinText does not), SIGINT, SIGTERM and SIGHUP at their
+// default action. Killed and reaped if still running when the object goes.
+class BackgroundProgram {
+public:
+    BackgroundProgram(const std::string& program, const std::vector<std::string>& args, const RunOptions& options = {});
+    ~BackgroundProgram();
+    BackgroundProgram(const BackgroundProgram&) = delete;
+    BackgroundProgram& operator=(const BackgroundProgram&) = delete;
+
+    int pid() const { return pid_; }
+
+    struct End {
+        int exitStatus = -1;  // as RunResult's, -1 when ended by a signal
+        int signal = 0;       // the signal that ended it, 0 when it exited
+    };
+    End wait();
+
+private:
+    int pid_ = -1;
+    bool reaped_ = false;
+};
+
+// The process has ended (gone, or a zombie that nobody has reaped yet).
+bool processEnded(int pid);
+
 // The programs of the build folder: verbose (the build's TESSALOGRAPH_VERBOSE) and quiet.
 std::string programFolder();       // ends with '/'
 std::string quietProgramFolder();  // ends with '/'

@@ -10,6 +10,7 @@
 
 #include "app/cleaning_step.h"
 #include "app/run_end.h"
+#include "platform/file_system.h"
 #include "tests/support/cleaning_messages.h"
 #include "tests/support/test_support.h"
 
@@ -68,8 +69,9 @@ StepOutcome runStep(const std::string& programFolder, const WorkFiles& workFiles
     StepOutcome outcome;
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
+    const FolderLock folderLock(folderOfFile(workFiles.interPath));
     try {
-        runCleaningStep(programFolder, workFiles, stamping);
+        runCleaningStep(programFolder, workFiles, folderLock, stamping);
     } catch (const RunEnd& end) {
         outcome.exitCode = end.exitCode;
     }
@@ -165,6 +167,7 @@ TEST_F(CleaningStep, WaitsForTheToolToEnd)
     EXPECT_EQ(readFile(root.file("fin")), "fini\n");
 }
 
+// Besides the standard descriptors the tool holds only the folder's lock.
 TEST_F(CleaningStep, ToolGetsNoOtherOpenFileOfTheRun)
 {
     const std::string heldFile = root.file("tenu-par-le-programme");
@@ -177,6 +180,7 @@ TEST_F(CleaningStep, ToolGetsNoOtherOpenFileOfTheRun)
     const std::string descriptors = readFile(root.file("descripteurs"));
     EXPECT_NE(descriptors, "");
     EXPECT_EQ(descriptors.find("tenu-par-le-programme"), std::string::npos) << descriptors;
+    EXPECT_NE(descriptors.find(" -> " + root.path() + "/sortie\n"), std::string::npos) << descriptors;
 }
 
 // Paths that a shell or a re-read command line would take apart. Each must reach the tool

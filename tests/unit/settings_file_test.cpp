@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <sys/stat.h>
 
 #include "platform/settings_file.h"
 #include "tests/support/test_support.h"
@@ -56,6 +57,19 @@ TEST(SettingsFile, EnvironmentNamesTheFileElseTheProgramFolder)
     setenv("TESSALOGRAPH_CONFIG", "/etc/t.ini", 1);
     EXPECT_EQ(settingsFilePath("/opt/t/"), "/etc/t.ini");
     unsetenv("TESSALOGRAPH_CONFIG");
+}
+
+// A FIFO without a writer would block the run before its banner, /dev/zero never end it.
+TEST(SettingsFile, SpecialFilesLeaveEverySettingAbsentWithoutBeingRead)
+{
+    TempFolder folder;
+    const std::string fifo = folder.file("tessalograph.ini");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& path : {fifo, std::string("/dev/zero")}) {
+        const Settings settings = readSettingsFile(path);
+        EXPECT_FALSE(settings.cipherIV) << path;
+        EXPECT_FALSE(settings.pkcs11Module) << path;
+    }
 }
 
 } // namespace

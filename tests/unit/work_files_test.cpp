@@ -158,14 +158,19 @@ TEST(WorkFiles, PreparationDeletesStaleWorkFilesAndTheOldDestinationOnly)
     TempFolder folder;
     const std::string out = folder.path() + "/out";
     fs::create_directory(out);
-    for (const char* name : {"inter.pdf", "clean.pdf", "acte.pdf", "other.pdf", "Inter.pdf"}) {
+    for (const char* name : {"inter.pdf", "clean.pdf", "acte.pdf", "other.pdf", "Inter.pdf", ".tessalograph-notes.txt",
+                             "tessalograph-1-0.tmp"}) {
         writeFile(out + "/" + name, name);
     }
+    writeFile(out + "/.tessalograph-4242-0.tmp", "left by a run killed while writing");
     writeFile(folder.file("inter.pdf"), "a work-file name in the source's folder");
+    writeFile(folder.file(".tessalograph-4242-0.tmp"), "another folder's");
     writeFile(folder.file("in.pdf"), "source");
 
+    const FolderLock folderLock(out + "/");
+    ASSERT_TRUE(folderLock.held());
     const auto start = std::chrono::steady_clock::now();
-    const WorkFiles workFiles = prepareWorkFiles(parametersFor(folder.file("in.pdf"), out + "/acte.pdf"));
+    const WorkFiles workFiles = prepareWorkFiles(parametersFor(folder.file("in.pdf"), out + "/acte.pdf"), folderLock);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500)) << "deleted names cost no wait";
 
     EXPECT_EQ(workFiles.interPath, out + "/inter.pdf");
@@ -175,8 +180,24 @@ TEST(WorkFiles, PreparationDeletesStaleWorkFilesAndTheOldDestinationOnly)
     EXPECT_FALSE(fileExists(out + "/acte.pdf"));
     EXPECT_EQ(readFile(out + "/other.pdf"), "other.pdf");
     EXPECT_EQ(readFile(out + "/Inter.pdf"), "Inter.pdf");
+    EXPECT_FALSE(fileExists(out + "/.tessalograph-4242-0.tmp"));
+    EXPECT_EQ(readFile(out + "/.tessalograph-notes.txt"), ".tessalograph-notes.txt");
+    EXPECT_EQ(readFile(out + "/tessalograph-1-0.tmp"), "tessalograph-1-0.tmp");
+    EXPECT_EQ(readFile(folder.file(".tessalograph-4242-0.tmp")), "another folder's");
     EXPECT_EQ(readFile(folder.file("inter.pdf")), "a work-file name in the source's folder");
     EXPECT_EQ(readFile(folder.file("in.pdf")), "source");
+}
+
+// Without the folder's lock (a file system without locks) another run may be writing there.
+TEST(WorkFiles, PreparationWithoutTheLockLeavesUnfinishedFiles)
+{
+    TempFolder folder;
+    writeFile(folder.file("in.pdf"), "source");
+    writeFile(folder.file(".tessalograph-4242-0.tmp"), "another run's, being written");
+    const FolderLock notHeld(folder.file("absent/"));
+    ASSERT_FALSE(notHeld.held());
+    prepareWorkFiles(parametersFor(folder.file("in.pdf"), folder.file("acte.pdf")), notHeld);
+    EXPECT_TRUE(fileExists(folder.file(".tessalograph-4242-0.tmp")));
 }
 
 TEST(WorkFiles, RemovalDeletesBothWorkFilesAndKeepsTheDestination)
