@@ -5,6 +5,7 @@
 
 #include "app/build_settings.h"
 #include "app/console.h"
+#include "app/messages.h"
 #include "app/signature_rectangle.h"
 #include "scribox/scribox.h"
 #include "platform/freed_memory.h"
@@ -25,8 +26,7 @@ bool loadCertificateByThumbprint(scribox::Scribox& engine, const std::wstring& t
         const std::wstring subjectName =
             engine.DigitalSignatureCertificate.GetNameInfo(scribox::SimpleName, false);
         if (VERBOSE) {
-            emit(formatText("     * certificat trouve en magasin pour l'empreinte [%s] : %s\n",
-                            toUtf8Text(thumbprint).c_str(), toUtf8Text(subjectName).c_str()));
+            emit(formatText(report::CertificateFound, toUtf8Text(thumbprint).c_str(), toUtf8Text(subjectName).c_str()));
         }
         return true;
     } catch (const scribox::StoreUnreadableError&) {
@@ -37,14 +37,10 @@ bool loadCertificateByThumbprint(scribox::Scribox& engine, const std::wstring& t
 }
 
 // Warning 0002: the user picks the certificate from the engine's list.
-void loadCertificateChosenByUser(scribox::Scribox& engine, const std::wstring& thumbprint, int32_t& warningCode)
+void loadCertificateChosenByUser(scribox::Scribox& engine, const std::wstring& thumbprint, ExitCode& warningCode)
 {
-    warningCode = -2;
-    if (VERBOSE) {
-        emit(formatText("\n     * WARNING 0002 : certificat non trouve en magasin pour l'empreinte [%s]\n"
-                        "       Veuillez choisir dans la liste proposee\n",
-                        toUtf8Text(thumbprint).c_str()));
-    }
+    warningCode = ExitCode::CertificateChosenFromList;
+    if (VERBOSE) emit(formatText(warnings::CertificateNotFound, toUtf8Text(thumbprint).c_str()));
     engine.DigitalSignatureCertificate = engine.LoadCertificate(
         false, L"", L"Digital certificates", L"Select the digital certificate", scribox::ScopeAllTokens);
 }
@@ -52,12 +48,12 @@ void loadCertificateChosenByUser(scribox::Scribox& engine, const std::wstring& t
 } // namespace
 
 void certifyDocument(const RunParameters& parameters, const SignatureZone& zone, const std::string& cleanPath,
-                     const Settings& settings, int32_t& warningCode)
+                     const Settings& settings, ExitCode& warningCode)
 {
-    if (VERBOSE) emit("\n--- signature probante Etape 2 : apposition certificat ---\n");
+    if (VERBOSE) emit(report::CertificationHeader);
 
     scribox::Scribox engine(scribox::EngineEnvironment{
-        settings.pkcs11Module.value_or(scribox::defaultPkcs11Module()), &std::cin, &std::cout});
+        settings.pkcs11Module.value_or(std::string()), &std::cin, &std::cout});
 
     // The stamp's document is gone: what it held goes back to the system before the cleaned
     // file is read, with the room the signature takes, so that the file is never held twice.
@@ -85,13 +81,13 @@ void certifyDocument(const RunParameters& parameters, const SignatureZone& zone,
     if (parameters.timeStamping != 0) {
         // Never sign without the time stamp that was asked for.
         if (!settings.timeStampServerUrl) {
-            throw std::runtime_error("parametre TimeStampServerUrl absent : horodatage impossible");
+            throw std::runtime_error(failures::TimeStampServerMissing);
         }
         engine.TimeStamping().setServerURL(*settings.timeStampServerUrl);
     }
     engine.CertifySignature = scribox::CertifyFormFilling;
 
-    if (VERBOSE) emit("     * apposition du certificat et ecriture du fichier PDF certifie\n");
+    if (VERBOSE) emit(report::Certifying);
     const std::vector<unsigned char> signedDocument = engine.ApplyDigitalSignature();
     writeWholeFile(toSystemCodePage(parameters.destinationPath), signedDocument);
 }

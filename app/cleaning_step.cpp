@@ -21,46 +21,41 @@ std::string asFileOperand(const std::string& path)
     return path;
 }
 
-// The error's message and pause, then the release of the stamp, then the end of the run.
-[[noreturn]] void endRunReleasing(int errorNumber, const std::string& message, StampingObjects& stamping)
-{
-    try {
-        endRunWithError(errorNumber, message);
-    } catch (const RunEnd&) {
-        releaseStampingObjects(stamping);
-        throw;
-    }
-}
+// The stamp is released when the step ends, whichever way: once the tool has ended, or right
+// after an error's message.
+class StampReleasedAtEnd {
+public:
+    explicit StampReleasedAtEnd(StampingObjects& stamping) : stamping_(stamping) {}
+    ~StampReleasedAtEnd() { releaseStampingObjects(stamping_); }
+    StampReleasedAtEnd(const StampReleasedAtEnd&) = delete;
+    StampReleasedAtEnd& operator=(const StampReleasedAtEnd&) = delete;
+
+private:
+    StampingObjects& stamping_;
+};
 
 } // namespace
 
 void runCleaningStep(const std::string& programFolder, const WorkFiles& workFiles, const FolderLock& folderLock,
                      StampingObjects& stamping)
 {
+    const StampReleasedAtEnd release(stamping);
+
     // Only the tool beside the program is run, never one found on the search path.
     const std::string toolPath = programFolder + toolName;
-    if (Existence(toolPath.c_str()) == 0) {
-        endRunReleasing(101,
-                        "\n    * ERREUR 0101 : Outil de nettoyage Mutool absent\n"
-                        "Veuillez contacter votre administrateur systeme",
-                        stamping);
-    }
+    if (Existence(toolPath.c_str()) == 0) endRunWithError(errors::CleaningToolMissing);
 
     // The command line "tool" clean -ggg "inter" "clean", as an argument vector: each path
     // is one argument whatever it holds, and no shell ever reads it.
     const std::vector<std::string> commandLine = {toolPath, "clean", "-ggg", asFileOperand(workFiles.interPath),
                                                   asFileOperand(workFiles.cleanPath)};
 
-    if (VERBOSE) emit("     * nettoyage PDF\n");
+    if (VERBOSE) emit(report::Cleaning);
 
     // The child shares the run's console: its lines show among the run's own.
     const ProcessStart child = startProcess(toolPath, commandLine, folderLock.descriptor());
-    if (child.errorNumber != 0) {
-        endRunReleasing(53, formatText("     ERREUR 0053 : Echec processus de nettoyage PDF (%d).\n", child.errorNumber),
-                        stamping);
-    }
+    if (child.errorNumber != 0) endRunWithError(errors::CleaningNotStarted, child.errorNumber);
 
     // The tool's own status is not asked for: a failed cleaning shows when clean.pdf is read.
     waitForProcess(child.pid);
-    releaseStampingObjects(stamping);
 }

@@ -3,6 +3,8 @@
 #include <exception>
 #include <podofo/podofo.h>
 
+#include "app/console.h"
+#include "app/messages.h"
 #include "pdf/pdf_library.h"
 
 std::string describeCurrentFailure()
@@ -12,8 +14,8 @@ std::string describeCurrentFailure()
     } catch (const std::exception& failure) {
         return failure.what();
     } catch (const PoDoFo::PdfError& failure) {
-        return "erreur de la bibliotheque PDF : " + pdfErrorText(failure);
+        return formatText(failures::PdfLibraryError, pdfErrorText(failure).c_str());
     } catch (...) {
-        return "erreur inconnue";
+        return failures::UnknownError;
     }
 }

@@ -1,6 +1,5 @@
 #include "app/file_checks.h"
 
-#include "app/console.h"
 #include "app/file_utilities.h"
 #include "app/run_end.h"
 #include "app/text_comparison.h"
@@ -17,11 +16,6 @@ std::string withoutTrailingBackslashes(std::string text)
     return text;
 }
 
-[[noreturn]] void fail(int number, const char* format, const std::string& shown)
-{
-    endRunWithError(number, formatText(format, shown.c_str()));
-}
-
 } // namespace
 
 FolderLock checkFiles(const RunParameters& parameters)
@@ -36,44 +30,32 @@ FolderLock checkFiles(const RunParameters& parameters)
     const std::string destinationExtension = destinationParts.extension;
     const std::string imageExtension = splitPath(image).extension;
 
-    if (source.empty()) endRunWithError(3, "\n     * ERREUR 0003 : nom fichier PDF source vide\n");
-    if (destination.empty()) endRunWithError(4, "\n     * ERREUR 0004 : nom fichier PDF destination vide\n");
-    if (image.empty()) endRunWithError(5, "\n     * ERREUR 0005 : nom fichier signature JPG vide\n");
-    if (!equalIgnoringCase(sourceExtension, ".pdf")) {
-        fail(6, "\n     * ERREUR 0006 : extension %s du fichier PDF source (extension PDF attendue)\n", sourceExtension);
-    }
+    if (source.empty()) endRunWithError(errors::SourceNameEmpty);
+    if (destination.empty()) endRunWithError(errors::DestinationNameEmpty);
+    if (image.empty()) endRunWithError(errors::ImageNameEmpty);
+    if (!equalIgnoringCase(sourceExtension, ".pdf")) endRunWithError(errors::SourceExtension, sourceExtension.c_str());
     if (!equalIgnoringCase(destinationExtension, ".pdf")) {
-        fail(7, "\n     * ERREUR 0007 : extension %s du fichier PDF detination (extension PDF attendue)\n",
-             destinationExtension);
+        endRunWithError(errors::DestinationExtension, destinationExtension.c_str());
     }
     if (!equalIgnoringCase(imageExtension, ".jpg") && !equalIgnoringCase(imageExtension, ".jpeg")) {
-        fail(8, "\n     * ERREUR 0008 : extension %s du fichier signature non conforme (JPG ou JPEG attendue)\n",
-             imageExtension);
+        endRunWithError(errors::ImageExtension, imageExtension.c_str());
     }
-    if (Existence(source.c_str()) == 0) fail(9, "\n     * ERREUR 0009 : PDF source %s non trouve\n", source);
+    if (Existence(source.c_str()) == 0) endRunWithError(errors::SourceNotFound, source.c_str());
     if (Existence(destinationFolder.c_str()) == 0) {
-        fail(10, "\n     * ERREUR 0010 : repertoire du PDF destination %s non trouve\n", destinationFolder);
+        endRunWithError(errors::DestinationFolderNotFound, destinationFolder.c_str());
     }
-    if (Existence(image.c_str()) == 0) fail(11, "\n     * ERREUR 0011 : imagette signature %s non trouve\n", image);
+    if (Existence(image.c_str()) == 0) endRunWithError(errors::ImageNotFound, image.c_str());
     // Two runs with one destination must not meet even here: the probe creates and removes
     // the destination's name when it is missing.
     FolderLock folderLock(folderOfFile(destination));
-    if (!probeWrite(destination)) {
-        fail(12, "\n     * ERREUR 0012 : le repertoire de sortie n'a pas de droits d'ecriture (%s)\n", destinationFolder);
-    }
+    if (!probeWrite(destination)) endRunWithError(errors::DestinationFolderNotWritable, destinationFolder.c_str());
     if (equalIgnoringCase(source, destination) || sameFile(source, destination)) {
-        fail(13, "\n     * ERREUR 0013 : les fichiers PDF source et destination ne peuvent avoir le meme nom (%s)\n",
-             destination);
+        endRunWithError(errors::SourceIsDestination, destination.c_str());
     }
     // The work files of the destination's folder are deleted before the run and after it:
-    // a source or destination that is one of them would be lost. Refused with the number
-    // of the name check, before anything is deleted.
+    // a source or destination that is one of them would be lost. Refused before anything is
+    // deleted.
     const std::string taken = pathTakenByWorkFile(source, destination, workFilePaths(destination));
-    if (!taken.empty()) {
-        fail(13,
-             "\n     * ERREUR 0013 : les fichiers PDF source et destination ne peuvent porter le nom d'un fichier "
-             "de travail (%s)\n",
-             taken);
-    }
+    if (!taken.empty()) endRunWithError(errors::PathIsAWorkFile, taken.c_str());
     return folderLock;
 }

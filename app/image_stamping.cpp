@@ -5,6 +5,7 @@
 #include "app/build_settings.h"
 #include "app/console.h"
 #include "app/run_end.h"
+#include "pdf/default_place.h"
 #include "pdf/document_over_bytes.h"
 #include "pdf/pdf_full_load.h"
 #include "pdf/pdf_library.h"
@@ -52,30 +53,22 @@ struct Placement {
     float sy;
 };
 
-// A length in 1/300 inch as points.
-double toPoints(int32_t units) { return units * 72.0 / 300.0; }
-
-// The zone's size plus 5 units in each direction, whatever the image's own proportions.
+// The zone's size with its margin, whatever the image's own proportions; the length passes
+// through single precision as the original arithmetic does.
 float zoneScale(int32_t zoneLength, int32_t imageLength)
 {
-    const int32_t enlarged = static_cast<int32_t>(static_cast<uint32_t>(zoneLength) + 5u);
-    const double points = static_cast<double>(static_cast<float>(enlarged)) * 72.0 / 300.0;
+    const double points = exactPointsFromDots(static_cast<double>(static_cast<float>(withZoneMargin(zoneLength))));
     return static_cast<float>(points / static_cast<double>(imageLength));
 }
 
 Placement placementOver(const SignatureZone& zone, int32_t imageWidth, int32_t imageHeight)
 {
     if (zone.page > 0) {
-        return {static_cast<int32_t>(toPoints(zone.left)), static_cast<int32_t>(toPoints(zone.bottom)),
+        return {static_cast<int32_t>(exactPointsFromDots(zone.left)), static_cast<int32_t>(exactPointsFromDots(zone.bottom)),
                 zoneScale(zone.width, imageWidth), zoneScale(zone.height, imageHeight)};
     }
-    // The default place, bottom right of the first page: 127 x 94 points at (300, 50).
-    return {300, 50, static_cast<float>(127.0 / imageWidth), static_cast<float>(94.0 / imageHeight)};
-}
-
-[[noreturn]] void endWithImageError(int number, const char* format, const std::string& path)
-{
-    endRunWithError(number, formatText(format, path.c_str()));
+    return {defaultPlace::x, defaultPlace::y, static_cast<float>(static_cast<double>(defaultPlace::width) / imageWidth),
+            static_cast<float>(static_cast<double>(defaultPlace::height) / imageHeight)};
 }
 
 } // namespace
@@ -86,8 +79,7 @@ void stampSignatureImage(const RunParameters& parameters, const SignatureZone& z
     quietPdfLibrary();
 
     if (VERBOSE) {
-        emit(parameters.mode == 1 ? "\n--- signature simple sans certificat ---\n"
-                                  : "\n--- signature probante Etape 1 : incrustation image signature ---\n");
+        emit(parameters.mode == 1 ? report::SimpleSigningHeader : report::StampingHeader);
     }
 
     // The source is read once, whole, and parsed from memory.
@@ -105,8 +97,7 @@ void stampSignatureImage(const RunParameters& parameters, const SignatureZone& z
     try {
         loadJpegIntoImage(*objects.image, parameters.imagePath);
     } catch (...) {
-        endWithImageError(50, "\n     * ERREUR 0050 : anomalie lors du chargement de l'imagette de signature %s \n",
-                          parameters.imagePath);
+        endRunWithError(errors::ImageNotLoaded, parameters.imagePath.c_str());
     }
 
     try {
@@ -115,8 +106,7 @@ void stampSignatureImage(const RunParameters& parameters, const SignatureZone& z
         const Placement placement = placementOver(zone, imageWidth, imageHeight);
         objects.painter->DrawImage(placement.x, placement.y, objects.image.get(), placement.sx, placement.sy);
     } catch (...) {
-        endWithImageError(51, "\n     * ERREUR 0051 : anomalie lors de l'incrustation de l'imagette de signature %s \n",
-                          parameters.imagePath);
+        endRunWithError(errors::ImageNotDrawn, parameters.imagePath.c_str());
     }
 
     const std::string outputPath = parameters.mode == 1 ? toSystemCodePage(parameters.destinationPath) : interPath;
@@ -125,7 +115,6 @@ void stampSignatureImage(const RunParameters& parameters, const SignatureZone& z
         // Written completely or not at all: a full disk or a killed run leaves no cut file.
         writeDocumentCompletely(*objects.document, outputPath);
     } catch (...) {
-        endWithImageError(52, "\n     * ERREUR 0052 : anomalie lors de la sauvegarde du fichier PDF de destination %s \n",
-                          outputPath);
+        endRunWithError(errors::StampedFileNotWritten, outputPath.c_str());
     }
 }

@@ -22,30 +22,15 @@ namespace {
 
 void printBanner(const RunParameters& parameters)
 {
-    emit("\n");
-    emit("##########################################################\n");
-    emit("#####                                                #####\n");
-    emit("#####   Tessalograph PRODUCTION                      #####\n");
-    emit("#####   version 1.2                                  #####\n");
-    emit("#####                                                #####\n");
-    emit("##########################################################\n\n");
-    emit("\n--- parametres utilises ---\n");
-    if (parameters.mode == 0) {
-        emit("         > signature a valeur probante (mode 0) en 2 etapes d'un fichier Pdf a l'aide d'un "
-             "dispositif cryptographique (cle USB, carte a puce...)\n");
-    } else {
-        emit("         > signature simple (mode 1 ) d'un fichier Pdf (pas de certificat electronique)\n");
-    }
-    emit(formatText("         > fichier Pdf a signer                             : %s\n",
-                    toSystemCodePage(parameters.sourcePath).c_str()));
-    emit(formatText("         > fichier Pdf resultat                             : %s\n",
-                    toSystemCodePage(parameters.destinationPath).c_str()));
+    emit(report::Banner);
+    emit(report::ParametersHeader);
+    emit(parameters.mode == 0 ? report::ProbativeMode : report::SimpleMode);
+    emit(formatText(report::SourceParameter, toSystemCodePage(parameters.sourcePath).c_str()));
+    emit(formatText(report::DestinationParameter, toSystemCodePage(parameters.destinationPath).c_str()));
     if (parameters.mode == 0) {
         // Shown as they go into the signature: bytes that are not UTF-8 read as Windows-1252.
-        emit(formatText("         > motif signature                                  : %s\n",
-                        toUtf8Text(parameters.reason).c_str()));
-        emit(formatText("         > lieu signature                                   : %s\n",
-                        toUtf8Text(parameters.location).c_str()));
+        emit(formatText(report::ReasonParameter, toUtf8Text(parameters.reason).c_str()));
+        emit(formatText(report::LocationParameter, toUtf8Text(parameters.location).c_str()));
     }
 }
 
@@ -53,27 +38,16 @@ void printResult(const RunParameters& parameters, int32_t signingStart)
 {
     const double signingTime = static_cast<double>(clockMilliseconds() - signingStart);
     const std::string destination = toSystemCodePage(parameters.destinationPath);
-    if (parameters.mode == 0) {
-        emit(formatText("     * temps signature probante (mode 0) %f msec.\n", signingTime));
-    } else {
-        emit(formatText("     * temps signature simple (mode 1) %f msec.\n", signingTime));
-    }
-    emit("\n--- resultat ---\n");
-    if (parameters.mode == 0) {
-        emit(formatText("     * %s signe avec apposition d'un certificat!\n", destination.c_str()));
-    } else {
-        emit(formatText("     * %s signe simplement!\n", destination.c_str()));
-    }
+    emit(formatText(parameters.mode == 0 ? report::ProbativeSigningTime : report::SimpleSigningTime, signingTime));
+    emit(report::ResultHeader);
+    emit(formatText(parameters.mode == 0 ? report::SignedWithCertificate : report::SignedSimply, destination.c_str()));
 }
 
 // Error 0099: any failure that no step's own guard takes. Quiet builds neither print nor pause.
 RunEnd unexpectedFailure(const std::string& description)
 {
-    if (VERBOSE) {
-        emit(formatText("\n     * ERREUR 0099 : exception lors de l'apposition du certificat eletronique %s",
-                        description.c_str()));
-    }
-    return RunEnd{99, VERBOSE != 0};
+    if (VERBOSE) emit(formatText(errors::UnexpectedFailure.format, description.c_str()));
+    return RunEnd{static_cast<int32_t>(errors::UnexpectedFailure.code), VERBOSE != 0};
 }
 
 int endRun(const RunEnd& end)
@@ -82,13 +56,13 @@ int endRun(const RunEnd& end)
     return end.exitCode;
 }
 
-int runRoad(const std::vector<std::string>& args)
+int32_t runRoad(const std::vector<std::string>& args)
 {
     // Start values.
     const std::string programFolder = folderOfPath(runningProgramPath());
     const Settings settings = readSettingsFile(settingsFilePath(programFolder));
     const ZoneSearchSettings zoneSearchSettings;
-    int32_t warningCode = 0;
+    ExitCode warningCode = ExitCode::Success;
 
     const RunParameters parameters = readRunParameters(args, programFolder, settings);
     if (VERBOSE) printBanner(parameters);
@@ -118,7 +92,7 @@ int runRoad(const std::vector<std::string>& args)
     } catch (...) {
         throw unexpectedFailure(describeCurrentFailure());
     }
-    return warningCode;
+    return static_cast<int32_t>(warningCode);
 }
 
 } // namespace

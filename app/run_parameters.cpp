@@ -2,16 +2,11 @@
 
 #include <limits>
 
-#include "app/console.h"
 #include "app/credentials/credential_decryption.h"
 #include "app/run_end.h"
 #include "platform/system_code_page.h"
 
 namespace {
-
-const char* const argumentsError = "\n     * ERREUR 0001 : arguments d'appel incorrects\n";
-const char* const pinLengthError = "\n     * ERREUR 0016 : le pincode doit comporter 4 chiffres\n";
-const char* const decryptedPinError = "\n     * ERREUR 0016 : le pincode decrypte doit comporter 4 chiffres\n";
 
 bool isBlank(wchar_t c)
 {
@@ -21,14 +16,14 @@ bool isBlank(wchar_t c)
 // The argument phase ends with 0001 on any failure; this keeps the reads short.
 const std::string& argumentAt(const std::vector<std::string>& args, size_t index)
 {
-    if (index >= args.size()) endRunWithError(1, argumentsError);
+    if (index >= args.size()) endRunWithError(errors::IncorrectArguments);
     return args[index];
 }
 
 int32_t integerArgument(const std::vector<std::string>& args, size_t index)
 {
     const auto value = readInteger(fromSystemCodePage(argumentAt(args, index)));
-    if (!value) endRunWithError(1, argumentsError);
+    if (!value) endRunWithError(errors::IncorrectArguments);
     return *value;
 }
 
@@ -40,23 +35,23 @@ std::wstring cutAtNul(const std::wstring& text)
 
 std::wstring decryptArgument(const std::string& argument, int32_t keyIndex, const Settings& settings)
 {
-    if (keyIndex < 0 || keyIndex > 19) endRunWithError(1, argumentsError);
+    if (keyIndex < 0 || keyIndex > 19) endRunWithError(errors::IncorrectArguments);
     const auto& key = settings.keyTable[static_cast<size_t>(keyIndex)];
-    if (!key) endRunWithError(1, argumentsError);
+    if (!key) endRunWithError(errors::IncorrectArguments);
     try {
         return cutAtNul(DecryptRJ256(fromSystemCodePage(argument), fromSystemCodePage(*key), settings.cipherIV));
     } catch (const std::exception&) {
-        endRunWithError(1, argumentsError);
+        endRunWithError(errors::IncorrectArguments);
     }
 }
 
 // Four characters that read as an integer from 0 to 9999.
 void testPin(const std::wstring& pin, bool decrypted)
 {
-    if (pin.size() != 4) endRunWithError(16, pinLengthError);
+    if (pin.size() != 4) endRunWithError(errors::PinNotFourDigits);
     const auto value = readInteger(pin);
-    if (!value) endRunWithError(16, decrypted ? decryptedPinError : pinLengthError);
-    if (*value < 0 || *value > 9999) endRunWithError(16, pinLengthError);
+    if (!value) endRunWithError(decrypted ? errors::DecryptedPinNotANumber : errors::PinNotFourDigits);
+    if (*value < 0 || *value > 9999) endRunWithError(errors::PinNotFourDigits);
 }
 
 } // namespace
@@ -96,7 +91,7 @@ RunParameters readRunParameters(const std::vector<std::string>& args, const std:
 
     parameters.mode = integerArgument(args, 0);
     if (parameters.mode != 0 && parameters.mode != 1) {
-        endRunWithError(2, formatText("\n     * ERREUR 0002 : mode de signature %d non pris en charge \n", parameters.mode));
+        endRunWithError(errors::UnsupportedMode, parameters.mode);
     }
 
     parameters.sourcePath = fromSystemCodePage(argumentAt(args, 1));
@@ -129,8 +124,8 @@ void checkCredentials(const RunParameters& parameters, const std::string& thumbp
                       const std::string& pinArgument)
 {
     if (thumbprintArgument.empty()) {
-        endRunWithError(14, "\n     * ERREUR 0014 : l'empreinte de la cle cryptographique ne peut etre vide\n");
+        endRunWithError(errors::ThumbprintEmpty);
     }
-    if (pinArgument.empty()) endRunWithError(15, "\n     * ERREUR 0015 : le pincode ne peut etre vide\n");
+    if (pinArgument.empty()) endRunWithError(errors::PinEmpty);
     if (parameters.pinKeyIndex == -1) testPin(fromSystemCodePage(pinArgument), false);
 }

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <string>
 
+#include "app/messages.h"
 #include "app/run_parameters.h"
 #include "app/signature_zone.h"
 
@@ -15,8 +16,8 @@ struct ZoneSearchSettings {
 };
 
 // Looks for the signature zone with the page-analysis library of programFolder.
-// May set warningCode to -3 then -1; ends the run with error 0100 (RunEnd).
+// May set warningCode to NoTextFound then NoZoneFound; ends the run with error 0100 (RunEnd).
 // signingStart receives the clock reading taken after the time line.
 void searchZone(const RunParameters& parameters, const std::string& programFolder,
-                const ZoneSearchSettings& settings, SignatureZone& zone, int32_t& warningCode,
+                const ZoneSearchSettings& settings, SignatureZone& zone, ExitCode& warningCode,
                 int32_t& signingStart);

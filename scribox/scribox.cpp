@@ -1,5 +1,6 @@
 #include "scribox/scribox.h"
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <thread>
@@ -8,6 +9,7 @@
 
 #include "scribox/certificate_data.h"
 #include "scribox/cms_signature.h"
+#include "pdf/default_place.h"
 #include "pdf/pdf_library.h"
 #include "pdf/signature_fields.h"
 #include "scribox/pdf_document.h"
@@ -24,7 +26,7 @@ namespace scribox {
 namespace {
 
 // Where the signature goes when only its page is given: the default place of the stamp.
-constexpr Rectangle DefaultRectangle{300, 50, 127, 94};
+constexpr Rectangle DefaultRectangle{defaultPlace::x, defaultPlace::y, defaultPlace::width, defaultPlace::height};
 
 std::vector<std::string> textLines(const std::string& text)
 {
@@ -85,7 +87,6 @@ void TSAConfiguration::setServerURL(const std::string& url)
     serverUrl_ = url;
 }
 
-std::string defaultPkcs11Module() { return "/usr/lib/x86_64-linux-gnu/p11-kit-proxy.so"; }
 
 Scribox::Scribox(EngineEnvironment environment) : environment_(environment), state_(std::make_unique<State>()) {}
 
@@ -106,7 +107,11 @@ void Scribox::LoadPDFDocument(std::vector<unsigned char> bytes)
 
 namespace {
 
-std::string moduleOrDefault(const std::string& module) { return module.empty() ? defaultPkcs11Module() : module; }
+// The module that reaches every token the system registers, as smart cards are reached.
+std::string moduleOrDefault(const std::string& module)
+{
+    return module.empty() ? "/usr/lib/x86_64-linux-gnu/p11-kit-proxy.so" : module;
+}
 
 std::shared_ptr<Pkcs11Store> openedStore(std::shared_ptr<Pkcs11Store>& store, const std::string& module)
 {
@@ -172,7 +177,15 @@ X509Certificate2 Scribox::LoadCertificate(bool, const std::wstring&, const std::
     }
     auto store = openedStore(state_->store, environment_.pkcs11Module);
     if (!store->unreadableToken().empty()) throw StoreUnreadableError(store->unreadableToken());
-    const std::vector<std::shared_ptr<const CertificateData>> certificates = store->signingCertificates();
+    // In a stable order: a token lists its objects in an order of its own, which SoftHSM
+    // changes whenever a login rewrites its files, and the user's number must mean the same
+    // certificate from one run to the next.
+    std::vector<std::shared_ptr<const CertificateData>> certificates = store->signingCertificates();
+    std::sort(certificates.begin(), certificates.end(), [](const auto& a, const auto& b) {
+        const std::string aName = simpleName(X509_get_subject_name(a->certificate.get()));
+        const std::string bName = simpleName(X509_get_subject_name(b->certificate.get()));
+        return aName != bName ? aName < bName : a->thumbprint < b->thumbprint;
+    });
     std::vector<ListedCertificate> listed;
     const std::time_t now = std::time(nullptr);
     for (const auto& certificate : certificates) {

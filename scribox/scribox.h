@@ -74,13 +74,10 @@ private:
 
 // What the engine reaches outside itself.
 struct EngineEnvironment {
-    std::string pkcs11Module;  // the PKCS#11 module of the certificate store
+    std::string pkcs11Module;  // the PKCS#11 module of the certificate store; empty: p11-kit's proxy
     std::istream* input;       // the selection list reads the choice here
     std::ostream* output;      // and shows the list here
 };
-
-// The PKCS#11 module used when the settings name none (p11-kit's proxy).
-std::string defaultPkcs11Module();
 
 class Scribox {
 public:

@@ -4,6 +4,7 @@
 #include <exception>
 #include <string>
 
+#include "app/messages.h"
 #include "platform/xml_document.h"
 #include "zone/attribute_number.h"
 
@@ -69,7 +70,7 @@ int32_t XMLDOMParsingNodes(const char* szXmlFlow, const char*, const char*, int3
     try {
         const std::optional<XmlDocument> document = XmlDocument::parse(szXmlFlow);
         if (!document) {
-            std::fputs("erreur chargement representation xml du fichier PDF\n", stdout);
+            std::fputs(ZoneDescriptionNotLoaded, stdout);
             std::fflush(stdout);
             return -1;
         }

@@ -1,5 +1,7 @@
 #include "app/stamping/signed_source_check.h"
 
+#include "app/console.h"
+#include "app/messages.h"
 #include "pdf/signature_fields.h"
 
 void refuseSignedSource(PoDoFo::PdfMemDocument& document)
@@ -7,10 +9,9 @@ void refuseSignedSource(PoDoFo::PdfMemDocument& document)
     const char* found = nullptr;
     switch (findEarlierSignature(document)) {
     case EarlierSignature::None: return;
-    case EarlierSignature::SignedField: found = "une signature electronique"; break;
-    case EarlierSignature::Certification: found = "une certification DocMDP"; break;
-    case EarlierSignature::UsageRights: found = "des droits d'usage signes UR"; break;
+    case EarlierSignature::SignedField: found = failures::SignedField; break;
+    case EarlierSignature::Certification: found = failures::Certification; break;
+    case EarlierSignature::UsageRights: found = failures::UsageRights; break;
     }
-    throw SignedSourceError(std::string("le fichier PDF source est deja signe (") + found +
-                            ") : le signer de nouveau invaliderait sa signature, aucun fichier n'est ecrit");
+    throw SignedSourceError(formatText(failures::SignedSource, found));
 }

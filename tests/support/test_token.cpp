@@ -49,7 +49,6 @@ struct MadeToken {
         token.folder = folder.path();
         token.softhsmConf = folder.file("softhsm2.conf");
         token.softhsmModule = "/usr/lib/softhsm/libsofthsm2.so";
-        token.proxyModule = "/usr/lib/x86_64-linux-gnu/p11-kit-proxy.so";
         token.nssDatabase = "sql:" + folder.file("nssdb");
         token.caCertificate = folder.file("ca.pem");
         token.pin = "1234";

@@ -8,7 +8,6 @@ struct TestToken {
     std::string folder;         // everything the script made
     std::string softhsmConf;    // the value of SOFTHSM2_CONF that reaches the token
     std::string softhsmModule;  // SoftHSM2's own PKCS#11 module
-    std::string proxyModule;    // p11-kit's proxy module (the engine's default)
     std::string nssDatabase;    // "sql:<folder>": an NSS database trusting the test CA, for pdfsig -nssdir
     std::string caCertificate;  // PEM file of the test CA
     std::string pin;            // the user PIN, "1234"

@@ -420,6 +420,13 @@ TEST(SigningEngine, SelectionListAsksAgainUntilAValidNumber)
     ASSERT_NE(second, std::string::npos);
     const std::string name = toSystemCodePage(chosen.GetNameInfo(scribox::SimpleName, false));
     EXPECT_EQ(shown.compare(second + 5, name.size(), name), 0) << shown;
+    // In the order of the subjects' names, whatever order the token lists them in: a number
+    // means the same certificate from one run to the next.
+    const size_t alwaysAuthenticate = shown.find("Test Signer Always");
+    const size_t ecdsa = shown.find("Test Signer ECDSA");
+    const size_t expired = shown.find("Test Signer Expired");
+    const size_t rsa = shown.find("Test Signer RSA");
+    EXPECT_TRUE(alwaysAuthenticate < ecdsa && ecdsa < expired && expired < rsa) << shown;
 }
 
 TEST(SigningEngine, SelectionListFailsInsteadOfWaiting)
