@@ -5,13 +5,12 @@
 #include "app/build_settings.h"
 #include "app/console.h"
 #include "app/run_end.h"
-#include "pdf/document_over_bytes.h"
 #include "pdf/pdf_full_load.h"
 #include "pdf/pdf_library.h"
 #include "app/stamping/pdf_jpeg_image.h"
 #include "app/stamping/pdf_page_isolation.h"
+#include "app/stamping/source_document.h"
 #include "platform/system_code_page.h"
-#include "platform/whole_file.h"
 
 StampingObjects::StampingObjects() = default;
 StampingObjects::~StampingObjects() { releaseStampingObjects(*this); }
@@ -38,7 +37,6 @@ void releaseStampingObjects(StampingObjects& objects)
     closeOpenDrawing(objects.painter.get());
     objects.painter.reset();
     objects.document.reset();
-    objects.sourceBytes = std::vector<unsigned char>();
 }
 
 namespace {
@@ -88,9 +86,9 @@ void stampSignatureImage(const RunParameters& parameters, const SignatureZone& z
                                   : "\n--- signature probante Etape 1 : incrustation image signature ---\n");
     }
 
-    // The source is read once, whole, and parsed from memory.
-    objects.sourceBytes = readWholeFile(toSystemCodePage(parameters.sourcePath));
-    objects.document = loadDocumentOverBytes(objects.sourceBytes, false);
+    // Read a piece at a time: the stamped document holds every stream already, the source
+    // is not held whole beside it.
+    objects.document = loadSourceDocument(toSystemCodePage(parameters.sourcePath));
     loadEveryObject(*objects.document);
     const int pageIndex = zone.page > 0 ? zone.page - 1 : 0;
     PoDoFo::PdfPage* page = isolatePageForDrawing(*objects.document, pageIndex);
