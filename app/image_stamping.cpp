@@ -10,6 +10,7 @@
 #include "app/stamping/pdf_jpeg_image.h"
 #include "app/stamping/pdf_page_isolation.h"
 #include "app/stamping/source_document.h"
+#include "platform/memory_release.h"
 #include "platform/system_code_page.h"
 
 StampingObjects::StampingObjects() = default;
@@ -37,6 +38,9 @@ void releaseStampingObjects(StampingObjects& objects)
     closeOpenDrawing(objects.painter.get());
     objects.painter.reset();
     objects.document.reset();
+    // The document took about the source's size and more; in mode 0 the signing engine's
+    // copies of the cleaned file would otherwise come on top of it.
+    returnFreedMemory();
 }
 
 namespace {
