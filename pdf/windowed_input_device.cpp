@@ -31,6 +31,10 @@ std::streamoff WindowedInputDevice::Tell() const
 
 int WindowedInputDevice::GetChar() const
 {
+    const ByteWindow& window = *window_;
+    if (state_ == std::ios_base::goodbit && position_ - window.start < window.length) {
+        return window.data[position_++ - window.start];
+    }
     if (!sentry()) return EOF;
     if (available() == 0) {
         state_ |= std::ios_base::eofbit | std::ios_base::failbit;
@@ -41,6 +45,10 @@ int WindowedInputDevice::GetChar() const
 
 int WindowedInputDevice::Look() const
 {
+    const ByteWindow& window = *window_;
+    if (state_ == std::ios_base::goodbit && position_ - window.start < window.length) {
+        return window.data[position_ - window.start];
+    }
     if (!sentry()) return EOF;
     if (available() == 0) {
         state_ |= std::ios_base::eofbit;
