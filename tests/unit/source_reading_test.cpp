@@ -85,12 +85,15 @@ TEST(WindowedInputDevice, BehavesLikeTheLibrarysStreamDeviceOverTheSameBytes)
     }
 }
 
-// Each object as the library writes it, by reference.
+// Each object as the library writes it, by reference; but the information dictionary that
+// the library adds to a file without one, dated when it was loaded.
 std::map<std::string, std::string> objectsOf(PoDoFo::PdfMemDocument& document)
 {
     loadEveryObject(document);
     std::map<std::string, std::string> objects;
+    const PoDoFo::PdfReference added = document.GetInfo()->GetObject()->Reference();
     for (PoDoFo::PdfObject* object : document.GetObjects()) {
+        if (object->Reference() == added) continue;
         std::string text;
         object->ToString(text);
         if (object->HasStream()) {
