@@ -213,6 +213,9 @@ def make_sets(folder, count):
             sources.append(path)
         make_groff(folder, number)
     convert_with_writer(folder, sources)
+    for source in sources:
+        if not os.path.exists(source[:-len(".fodt")] + ".pdf"):
+            sys.exit("LibreOffice did not convert " + source)
     for number in missing:
         run(["pdftocairo", "-pdf", os.path.join(folder, "forcairo-%d.pdf" % number),
              os.path.join(folder, "cairo-%d.pdf" % number)])
