@@ -8,7 +8,6 @@
 #include "app/messages.h"
 #include "app/signature_rectangle.h"
 #include "scribox/scribox.h"
-#include "platform/freed_memory.h"
 #include "platform/system_code_page.h"
 #include "platform/whole_file.h"
 
@@ -55,9 +54,7 @@ void certifyDocument(const RunParameters& parameters, const SignatureZone& zone,
     scribox::Scribox engine(scribox::EngineEnvironment{
         settings.pkcs11Module.value_or(std::string()), &std::cin, &std::cout});
 
-    // The stamp's document is gone: what it held goes back to the system before the cleaned
-    // file is read, with the room the signature takes, so that the file is never held twice.
-    returnFreedMemory();
+    // Read with the room the signature takes, so that the file is never held twice.
     engine.LoadPDFDocument(readWholeFile(cleanPath, scribox::UpdateRoom));
 
     if (!loadCertificateByThumbprint(engine, parameters.thumbprint)) {

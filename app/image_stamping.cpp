@@ -6,15 +6,15 @@
 #include "app/console.h"
 #include "app/run_end.h"
 #include "pdf/default_place.h"
-#include "pdf/document_over_bytes.h"
 #include "pdf/pdf_full_load.h"
 #include "pdf/pdf_library.h"
 #include "app/stamping/pdf_file_output.h"
 #include "app/stamping/pdf_jpeg_image.h"
 #include "app/stamping/pdf_page_isolation.h"
 #include "app/stamping/signed_source_check.h"
+#include "app/stamping/source_document.h"
+#include "platform/freed_memory.h"
 #include "platform/system_code_page.h"
-#include "platform/whole_file.h"
 
 StampingObjects::StampingObjects() = default;
 StampingObjects::~StampingObjects() { releaseStampingObjects(*this); }
@@ -41,7 +41,9 @@ void releaseStampingObjects(StampingObjects& objects)
     closeOpenDrawing(objects.painter.get());
     objects.painter.reset();
     objects.document.reset();
-    objects.sourceBytes = std::vector<unsigned char>();
+    // The document took about the source's size and more; in mode 0 the signing engine's
+    // copies of the cleaned file would otherwise come on top of it.
+    returnFreedMemory();
 }
 
 namespace {
@@ -82,9 +84,9 @@ void stampSignatureImage(const RunParameters& parameters, const SignatureZone& z
         emit(parameters.mode == 1 ? report::SimpleSigningHeader : report::StampingHeader);
     }
 
-    // The source is read once, whole, and parsed from memory.
-    objects.sourceBytes = readWholeFile(toSystemCodePage(parameters.sourcePath));
-    objects.document = loadDocumentOverBytes(objects.sourceBytes, false);
+    // Read a piece at a time: the stamped document holds every stream already, the source
+    // is not held whole beside it.
+    objects.document = loadSourceDocument(toSystemCodePage(parameters.sourcePath));
     loadEveryObject(*objects.document);
     refuseSignedSource(*objects.document);
     const int pageIndex = zone.page > 0 ? zone.page - 1 : 0;

@@ -1,7 +1,6 @@
 #pragma once
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "app/run_parameters.h"
 #include "app/signature_zone.h"
@@ -14,7 +13,6 @@ class PdfImage;
 
 // The PDF library's objects of the stamp. In mode 0 they live through the cleaning step.
 struct StampingObjects {
-    std::vector<unsigned char> sourceBytes;  // the source file, which the document reads in place
     std::unique_ptr<PoDoFo::PdfMemDocument> document;
     std::unique_ptr<PoDoFo::PdfPainter> painter;
     std::unique_ptr<PoDoFo::PdfImage> image;

@@ -58,7 +58,7 @@ void syncFolder(const std::string& folder)
 
 } // namespace
 
-RegularFile::RegularFile(const std::string& path)
+RegularFile::RegularFile(const std::string& path) : path_(path)
 {
     // O_NONBLOCK: a FIFO without a writer must not hold the run; it is refused below anyway.
     descriptor_ = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -72,6 +72,19 @@ RegularFile::RegularFile(const std::string& path)
 }
 
 RegularFile::~RegularFile() { close(descriptor_); }
+
+std::size_t RegularFile::readAt(std::size_t offset, unsigned char* into, std::size_t length) const
+{
+    std::size_t filled = 0;
+    while (filled < length) {
+        const ssize_t n = pread(descriptor_, into + filled, length - filled, static_cast<off_t>(offset + filled));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) throw WholeFileError(describe("lecture impossible du fichier", path_, errno));
+        if (n == 0) break;
+        filled += static_cast<std::size_t>(n);
+    }
+    return filled;
+}
 
 std::string RegularFile::reopeningPath() const { return "/proc/self/fd/" + std::to_string(descriptor_); }
 

@@ -20,11 +20,16 @@ public:
     RegularFile& operator=(const RegularFile&) = delete;
 
     int descriptor() const { return descriptor_; }
+    // The size when it was opened.
     std::size_t size() const { return size_; }
+    // Reads up to `length` bytes from `offset` into `into`, without moving a file position;
+    // fewer only at the end of the file. Fails with WholeFileError.
+    std::size_t readAt(std::size_t offset, unsigned char* into, std::size_t length) const;
     // A name that opens this very file again, whatever lies at the original path by then.
     std::string reopeningPath() const;
 
 private:
+    std::string path_;
     int descriptor_;
     std::size_t size_ = 0;
 };

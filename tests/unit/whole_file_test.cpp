@@ -126,4 +126,30 @@ TEST(WholeFile, ReopeningPathNamesTheFileCheckedWhateverTheNameLeadsToLater)
     EXPECT_EQ(file.size(), 7u);
 }
 
+TEST(WholeFile, RegularFileReadsAtAnyOffsetAndRefusesWhatIsNoRegularFile)
+{
+    TempFolder folder;
+    writeFile(folder.file("source.pdf"), "0123456789");
+    RegularFile file(folder.file("source.pdf"));
+    EXPECT_EQ(file.size(), 10u);
+    unsigned char piece[8] = {};
+    EXPECT_EQ(file.readAt(6, piece, sizeof piece), 4u) << "fewer bytes at the end only";
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(piece), 4), "6789");
+    EXPECT_EQ(file.readAt(2, piece, 3), 3u);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(piece), 3), "234");
+    EXPECT_EQ(file.readAt(10, piece, 3), 0u);
+
+    const std::string fifo = folder.file("fifo.pdf");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_THROW(RegularFile{fifo}, WholeFileError) << "a FIFO without a writer, without blocking";
+    EXPECT_THROW(RegularFile{"/dev/zero"}, WholeFileError) << "an endless device";
+    EXPECT_THROW(RegularFile{folder.path()}, WholeFileError) << "a folder";
+    try {
+        RegularFile missing(folder.file("absent.pdf"));
+        FAIL();
+    } catch (const WholeFileError& error) {
+        EXPECT_NE(std::string(error.what()).find(folder.file("absent.pdf")), std::string::npos) << error.what();
+    }
+}
+
 } // namespace
