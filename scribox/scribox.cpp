@@ -19,6 +19,7 @@
 #include "scribox/selection_list.h"
 #include "scribox/signature_appearance.h"
 #include "scribox/signing_time.h"
+#include "scribox/timestamp_client.h"
 #include "scribox/x509_names.h"
 #include "platform/system_code_page.h"
 
@@ -44,15 +45,27 @@ std::vector<std::string> textLines(const std::string& text)
     return lines;
 }
 
-// After a signature, successful or not, the token is logged out and let go; a later lookup
-// opens the store again.
-void finishSigning(const CertificateData& certificate, std::shared_ptr<Pkcs11Store>& openStore)
-{
-    certificate.store->endSigning();
-    openStore.reset();
-}
+// When a signature ends, however it ends, the token is logged out and let go, which also wipes
+// libp11's copy of the PIN; a later lookup opens the store again. Made before the key, which
+// must be freed first.
+class SigningSession {
+public:
+    SigningSession(const CertificateData& certificate, std::shared_ptr<Pkcs11Store>& openStore)
+        : certificate_(certificate), openStore_(openStore)
+    {
+    }
+    ~SigningSession()
+    {
+        certificate_.store->endSigning();
+        openStore_.reset();
+    }
+    SigningSession(const SigningSession&) = delete;
+    SigningSession& operator=(const SigningSession&) = delete;
 
-bool isUrlCharacter(char c) { return static_cast<unsigned char>(c) > 0x20 && static_cast<unsigned char>(c) < 0x7F; }
+private:
+    const CertificateData& certificate_;
+    std::shared_ptr<Pkcs11Store>& openStore_;
+};
 
 } // namespace
 
@@ -76,14 +89,8 @@ std::wstring X509Certificate2::GetNameInfo(int nameType, bool forIssuer) const
 
 void TSAConfiguration::setServerURL(const std::string& url)
 {
-    const auto schemeEnd = url.find("://");
-    std::string scheme = schemeEnd == std::string::npos ? "" : url.substr(0, schemeEnd);
-    for (char& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    bool valid = (scheme == "http" || scheme == "https") && url.size() > schemeEnd + 3 &&
-                 url[schemeEnd + 3] != '/' && url[schemeEnd + 3] != '?' && url[schemeEnd + 3] != '#';
-    for (char c : url) valid = valid && isUrlCharacter(c);
     // The address is a setting: it is never shown.
-    if (!valid) throw EngineError("l'adresse du serveur d'horodatage n'est pas une URL http ou https absolue");
+    if (!isAbsoluteHttpUrl(url)) throw EngineError("l'adresse du serveur d'horodatage n'est pas une URL http ou https absolue");
     serverUrl_ = url;
 }
 
@@ -215,6 +222,7 @@ std::vector<unsigned char> Scribox::ApplyDigitalSignature()
     }
 
     try {
+        const SigningSession session(*certificate, state_->store);
         if (!state_->document) state_->document = loadDocumentForUpdate(state_->source);
         const std::time_t now = std::time(nullptr);
         SignatureRequest request;
@@ -261,7 +269,6 @@ std::vector<unsigned char> Scribox::ApplyDigitalSignature()
                 update = writeSignatureUpdate(*document, state_->source, request, room, makeCms);
             }
         }
-        finishSigning(*certificate, state_->store);
         if (update.bytes.empty()) {
             throw EngineError("la signature (" + std::to_string(update.cmsSize) +
                               " octets) ne tient pas dans la place reservee du document");
@@ -273,11 +280,7 @@ std::vector<unsigned char> Scribox::ApplyDigitalSignature()
         signedDocument.insert(signedDocument.end(), update.bytes.begin(), update.bytes.end());
         return signedDocument;
     } catch (const PoDoFo::PdfError& error) {
-        finishSigning(*certificate, state_->store);
         throw EngineError("le document PDF ne peut pas etre signe : " + describePdfError(error));
-    } catch (...) {
-        finishSigning(*certificate, state_->store);
-        throw;
     }
 }
 

@@ -40,18 +40,6 @@ using OwnedReply = Owned<TS_RESP, TS_RESP_free>;
     throw EngineError("horodatage impossible : " + reason);
 }
 
-bool isHttpUrl(const std::string& url)
-{
-    auto startsWith = [&](const std::string& scheme) {
-        if (url.size() <= scheme.size()) return false;
-        for (size_t i = 0; i < scheme.size(); ++i) {
-            if (std::tolower(static_cast<unsigned char>(url[i])) != scheme[i]) return false;
-        }
-        return true;
-    };
-    return startsWith("http://") || startsWith("https://");
-}
-
 // A version-1 request over the SHA-256 digest of the signature value, with a random
 // 64-bit nonce, asking for the TSA's certificate.
 OwnedRequest makeRequest(const ASN1_OCTET_STRING* signatureValue)
@@ -169,9 +157,22 @@ std::vector<unsigned char> derOf(TS_REQ* request)
 
 } // namespace
 
+bool isAbsoluteHttpUrl(const std::string& url)
+{
+    const auto schemeEnd = url.find("://");
+    std::string scheme = schemeEnd == std::string::npos ? "" : url.substr(0, schemeEnd);
+    for (char& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    bool valid = (scheme == "http" || scheme == "https") && url.size() > schemeEnd + 3 &&
+                 url[schemeEnd + 3] != '/' && url[schemeEnd + 3] != '?' && url[schemeEnd + 3] != '#';
+    // Printable ASCII only: no blank, no control character that a transfer library would
+    // read its own way.
+    for (char c : url) valid = valid && static_cast<unsigned char>(c) > 0x20 && static_cast<unsigned char>(c) < 0x7F;
+    return valid;
+}
+
 void attachTimeStamp(CMS_SignerInfo* signer, const std::string& url)
 {
-    if (!isHttpUrl(url)) fail("l'adresse du serveur d'horodatage n'est pas une URL http ou https absolue");
+    if (!isAbsoluteHttpUrl(url)) fail("l'adresse du serveur d'horodatage n'est pas une URL http ou https absolue");
     const ASN1_OCTET_STRING* signatureValue = signer ? CMS_SignerInfo_get0_signature(signer) : nullptr;
     if (signatureValue == nullptr || ASN1_STRING_length(signatureValue) <= 0) {
         fail("la signature n'a pas encore de valeur a horodater");

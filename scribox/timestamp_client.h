@@ -5,6 +5,9 @@
 
 namespace scribox {
 
+// An absolute http or https URL with a host, in printable ASCII.
+bool isAbsoluteHttpUrl(const std::string& url);
+
 // Asks the server at url for a time stamp over the signer's signature value (SHA-256
 // imprint, random nonce, certificate requested), checks the answer and adds the token as
 // the signer's unsigned signature-time-stamp attribute. Fails with EngineError.
