@@ -16,6 +16,8 @@
 
 #include <podofo/podofo.h>
 
+#include "pdf/pdf_library.h"
+
 #include "tests/support/raw_pdf.h"
 
 namespace {
@@ -90,7 +92,7 @@ int main(int argc, char** argv)
     const auto textTest = reinterpret_cast<int (*)(const char*)>(dlsym(library, "Lectozone2"));
     const auto description = reinterpret_cast<const char* (*)(const char*)>(dlsym(library, "MatchRectObjFromPDF"));
 
-    PoDoFo::PdfError::EnableLogging(false);
+    quietPdfLibrary();
     const int pages = PoDoFo::PdfMemDocument(path.c_str()).GetPageCount();
     std::printf("%s: %d pages\n", path.c_str(), pages);
     for (int run = 0; run < repeat; ++run) {

@@ -13,6 +13,7 @@
 
 #include <podofo/podofo.h>
 
+#include "pdf/pdf_library.h"
 #include "scribox/scribox.h"
 
 namespace {
@@ -48,8 +49,7 @@ int main(int argc, char** argv)
     const std::string pin = argv[3];
     const int runs = std::max(1, std::atoi(argv[4]));
     const std::string module = argc > 5 ? argv[5] : "";
-    PoDoFo::PdfError::EnableLogging(false);
-    PoDoFo::PdfError::EnableDebug(false);
+    quietPdfLibrary();
 
     std::vector<double> floor, engine;
     size_t inputSize = 0, outputSize = 0;
