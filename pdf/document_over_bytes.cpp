@@ -1,59 +1,153 @@
 #include "pdf/document_over_bytes.h"
 
-#include <istream>
-#include <streambuf>
+#include <cstdio>
+#include <cstring>
+#include <string>
 
 #include <podofo/podofo.h>
 
+#include "pdf/nesting_scan.h"
+#include "pdf/pdf_library.h"
+
 namespace {
 
-// A read-only stream buffer over the caller's bytes.
-class BytesReader : public std::streambuf {
+// An object stream is decoded whole into memory by the library; beyond this it is refused.
+constexpr size_t maximumObjectStreamBytes = size_t(256) << 20;
+
+[[noreturn]] void refuseNesting()
+{
+    PODOFO_RAISE_ERROR_INFO(PoDoFo::ePdfError_BrokenFile,
+                            "objets imbriques sur plus de " + std::to_string(maximumPdfNesting) + " niveaux");
+}
+
+// The library's input device over the caller's bytes, behaving as its file device does: a
+// position past the end may be set and reads there find the end, the end is reported once a
+// read has met it, and a seek forgets it.
+class BytesDevice : public PoDoFo::PdfInputDevice {
 public:
-    explicit BytesReader(const std::vector<unsigned char>& bytes)
+    explicit BytesDevice(const std::vector<unsigned char>& bytes) : bytes_(bytes) {}
+
+    std::streamoff Tell() const override { return position_; }
+
+    int GetChar() const override
     {
-        char* begin = const_cast<char*>(reinterpret_cast<const char*>(bytes.data()));
-        setg(begin, begin, begin + bytes.size());
+        if (position_ >= size()) {
+            atEnd_ = true;
+            return EOF;
+        }
+        return bytes_[static_cast<size_t>(position_++)];
     }
 
-protected:
-    pos_type seekoff(off_type offset, std::ios_base::seekdir from, std::ios_base::openmode which) override
+    int Look() const override { return position_ < size() ? bytes_[static_cast<size_t>(position_)] : EOF; }
+
+    void Seek(std::streamoff offset, std::ios_base::seekdir from) override
     {
-        if (!(which & std::ios_base::in)) return pos_type(off_type(-1));
-        const off_type base = from == std::ios_base::beg ? 0 : from == std::ios_base::cur ? gptr() - eback() : egptr() - eback();
-        return seekpos(pos_type(base + offset), which);
+        const std::streamoff base = from == std::ios_base::beg ? 0 : from == std::ios_base::cur ? position_ : size();
+        if (offset < -base) PODOFO_RAISE_ERROR_INFO(PoDoFo::ePdfError_InvalidDeviceOperation, "seek before the start");
+        position_ = base + offset;
+        atEnd_ = false;
     }
 
-    pos_type seekpos(pos_type position, std::ios_base::openmode which) override
+    std::streamoff Read(char* buffer, std::streamsize length) override
     {
-        const off_type at = off_type(position);
-        if (!(which & std::ios_base::in) || at < 0 || at > egptr() - eback()) return pos_type(off_type(-1));
-        setg(eback(), eback() + at, egptr());
-        return position;
+        const std::streamoff available = position_ < size() ? size() - position_ : 0;
+        const std::streamoff count = length < available ? length : available;
+        if (count > 0) std::memcpy(buffer, bytes_.data() + position_, static_cast<size_t>(count));
+        position_ += count;
+        if (count < length) atEnd_ = true;
+        return count;
     }
+
+    bool Eof() const override { return atEnd_; }
+    bool Bad() const override { return false; }
+    void Clear(std::ios_base::iostate) const override { atEnd_ = false; }
+
+private:
+    std::streamoff size() const { return static_cast<std::streamoff>(bytes_.size()); }
+
+    const std::vector<unsigned char>& bytes_;
+    mutable std::streamoff position_ = 0;
+    mutable bool atEnd_ = false;
 };
 
-struct BytesStream {
-    explicit BytesStream(const std::vector<unsigned char>& bytes) : reader(bytes), stream(&reader) {}
-    BytesReader reader;
-    std::istream stream;
+// The library's stream keeps the object it belongs to to itself.
+struct StreamOwner : PoDoFo::PdfStream {
+    static const PoDoFo::PdfObject* of(const PoDoFo::PdfStream& stream) { return stream.*(&StreamOwner::m_pParent); }
 };
 
-// The document and the stream it reads from: the stream is built first and goes last.
-class DocumentOverBytes : private BytesStream, public PoDoFo::PdfMemDocument {
+// Decoded bytes of an object stream, scanned as they come; stops the decoding when they nest
+// too deep or grow too large.
+class ScannedObjectStream : public PoDoFo::PdfOutputStream {
 public:
-    explicit DocumentOverBytes(const std::vector<unsigned char>& bytes) : BytesStream(bytes) {}
-    void load(bool forUpdate)
+    PoDoFo::pdf_long Write(const char* buffer, PoDoFo::pdf_long length) override
     {
-        LoadFromDevice(PoDoFo::PdfRefCountedInputDevice(new PoDoFo::PdfInputDevice(&stream)), forUpdate);
+        size_ += static_cast<size_t>(length);
+        if (size_ > maximumObjectStreamBytes) {
+            refused_ = true;
+            PODOFO_RAISE_ERROR_INFO(PoDoFo::ePdfError_OutOfMemory, "flux d'objets de plus de " +
+                                                                       std::to_string(maximumObjectStreamBytes >> 20) +
+                                                                       " Mo une fois decode");
+        }
+        scan_.feed(buffer, static_cast<size_t>(length));
+        if (scan_.tooDeep()) {
+            refused_ = true;
+            refuseNesting();
+        }
+        return length;
     }
+    void Close() override { scan_.finish(); }
+
+    bool refused() const { return refused_ || scan_.tooDeep(); }
+
+private:
+    NestingScan scan_;
+    size_t size_ = 0;
+    bool refused_ = false;
+};
+
+// The library parses the objects of an object stream from the decoded stream while the
+// document loads, where no check of ours can come between. It reports every stream it has
+// read, though: a stream that can be an object stream (it says how many objects it holds) is
+// decoded and scanned then, before the library parses it.
+class ObjectStreamCheck : public PoDoFo::PdfVecObjects::Observer {
+public:
+    void EndAppendStream(const PoDoFo::PdfStream* stream) override
+    {
+        const PoDoFo::PdfObject* owner = StreamOwner::of(*stream);
+        if (owner == nullptr || !owner->IsDictionary() || !owner->GetDictionary().HasKey("N")) return;
+        ScannedObjectStream decoded;
+        try {
+            stream->GetFilteredCopy(&decoded);
+            decoded.Close();
+        } catch (const PoDoFo::PdfError&) {
+            // A stream that cannot be decoded fails when the library decodes it, if it ever does.
+            if (decoded.refused()) throw;
+            return;
+        }
+        if (decoded.refused()) refuseNesting();
+    }
+    void WriteObject(const PoDoFo::PdfObject*) override {}
+    void ParentDestructed() override {}
+    void BeginAppendStream(const PoDoFo::PdfStream*) override {}
+    void Finish() override {}
+};
+
+// The document and the check of its object streams: the check is built first and goes last.
+class DocumentOverBytes : private ObjectStreamCheck, public PoDoFo::PdfMemDocument {
+public:
+    DocumentOverBytes() { GetObjects().Attach(static_cast<ObjectStreamCheck*>(this)); }
 };
 
 } // namespace
 
 std::unique_ptr<PoDoFo::PdfMemDocument> loadDocumentOverBytes(const std::vector<unsigned char>& bytes, bool forUpdate)
 {
-    auto document = std::make_unique<DocumentOverBytes>(bytes);
-    document->load(forUpdate);
+    quietPdfLibrary();
+    // Objects anywhere in the file may be parsed while the document loads.
+    if (firstTooDeepOffset(reinterpret_cast<const char*>(bytes.data()), bytes.size()) != NestingScan::notFound) {
+        refuseNesting();
+    }
+    auto document = std::make_unique<DocumentOverBytes>();
+    document->LoadFromDevice(PoDoFo::PdfRefCountedInputDevice(new BytesDevice(bytes)), forUpdate);
     return document;
 }

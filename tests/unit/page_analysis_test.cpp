@@ -21,14 +21,14 @@ std::string describe(const TestPdfBuilder& pdf, const AnalysisLimits& limits = {
 {
     TempFolder folder;
     pdf.write(folder.file("in.pdf"));
-    return pageDescriptionXml(analyseDocument(folder.file("in.pdf"), AnalysisDepth::Complete, limits));
+    return pageDescriptionXml(analyseFile(folder.file("in.pdf"), limits));
 }
 
 bool showsText(const TestPdfBuilder& pdf)
 {
     TempFolder folder;
     pdf.write(folder.file("in.pdf"));
-    return analyseDocument(folder.file("in.pdf"), AnalysisDepth::TextOnly).drawsText();
+    return analyseFile(folder.file("in.pdf")).drawsText();
 }
 
 // The graphics lines of the description, one after the other.
@@ -173,7 +173,7 @@ TEST(PageDescription, OfAFileThatIsNoPdfHoldsNoPage)
     TempFolder folder;
     writeFile(folder.file("bad.pdf"), "%PDF-1.4\nnothing else\n");
     for (const std::string& path : {folder.file("bad.pdf"), folder.file("missing.pdf")}) {
-        const DocumentFindings findings = analyseDocument(path, AnalysisDepth::Complete);
+        const DocumentFindings findings = analyseFile(path);
         EXPECT_FALSE(findings.readable);
         EXPECT_FALSE(findings.drawsText());
         EXPECT_EQ(pageDescriptionXml(findings), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<document>\n</document>\n");
@@ -260,7 +260,7 @@ struct FoundZone {
 
 FoundZone zoneOf(const std::string& pdfPath)
 {
-    const std::string xml = pageDescriptionXml(analyseDocument(pdfPath, AnalysisDepth::Complete));
+    const std::string xml = pageDescriptionXml(analyseFile(pdfPath));
     FoundZone zone;
     XMLDOMParsingNodes(xml.c_str(), "#d9d9d9", "#d7", 530, 390, 25, &zone.page, &zone.width, &zone.height,
                        &zone.left, &zone.bottom);
@@ -330,8 +330,8 @@ TEST_F(OtherProducers, GhostscriptPageWithoutTextShowsNoText)
     writeFile(folder.file("graphics.ps"), "%!PS\n0.85 setgray 216 48 127.2 93.6 rectfill showpage\n");
     ASSERT_EQ(runShell("gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=pdfwrite -sOutputFile=" + folder.file("graphics.pdf") +
                        " " + folder.file("graphics.ps")).exitStatus, 0);
-    EXPECT_FALSE(analyseDocument(folder.file("graphics.pdf"), AnalysisDepth::TextOnly).drawsText());
-    EXPECT_TRUE(analyseDocument(folder.file("gs.pdf"), AnalysisDepth::TextOnly).drawsText());
+    EXPECT_FALSE(analyseFile(folder.file("graphics.pdf")).drawsText());
+    EXPECT_TRUE(analyseFile(folder.file("gs.pdf")).drawsText());
     EXPECT_EQ(zoneOf(folder.file("graphics.pdf")).page, 1);
 }
 
