@@ -1,8 +1,7 @@
 #include "lectozone/analysis_cache.h"
 
-#include <string_view>
-
 #include "lectozone/page_description_xml.h"
+#include "platform/file_comparison.h"
 #include "platform/whole_file.h"
 
 namespace {
@@ -18,20 +17,15 @@ AnalysisCache::AnalysisCache(Analyser analyse) : analyse_(std::move(analyse)) {}
 
 FileAnalysis AnalysisCache::analysisOf(const std::string& path)
 {
-    std::vector<unsigned char> bytes;
+    if (held_ && fileHoldsBytes(path, bytes_)) return analysis_;
+    held_ = false;
+    bytes_ = std::vector<unsigned char>();
     try {
-        bytes = readWholeFile(path);
+        bytes_ = readWholeFile(path);
     } catch (const WholeFileError&) {
         return answerFor(DocumentFindings{});
     }
-    const size_t hash = std::hash<std::string_view>{}(
-        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-    if (held_ && bytes.size() == size_ && hash == hash_) return analysis_;
-
-    held_ = false;
-    analysis_ = answerFor(analyse_(bytes));
-    size_ = bytes.size();
-    hash_ = hash;
+    analysis_ = answerFor(analyse_(bytes_));
     held_ = true;
     return analysis_;
 }

@@ -15,9 +15,9 @@ struct FileAnalysis {
 
 // The analysis of the last file asked about. The zone search asks both exports about the same
 // file one after the other: the second answer comes from the same parse and the same pass over
-// the pages. The file is read at each question and the analysis kept only while it holds the
-// same bytes, so a file changed in between, even within the resolution of its time stamps,
-// is analysed again.
+// the pages. The analysis is kept with the bytes it was made from and serves again only while
+// the file holds exactly those bytes, so a file changed in between, even within the resolution
+// of its time stamps, is analysed again.
 class AnalysisCache {
 public:
     using Analyser = std::function<DocumentFindings(const std::vector<unsigned char>&)>;
@@ -30,8 +30,7 @@ public:
 
 private:
     Analyser analyse_;
-    size_t size_ = 0;
-    size_t hash_ = 0;
+    std::vector<unsigned char> bytes_;
     bool held_ = false;
     FileAnalysis analysis_;
 };

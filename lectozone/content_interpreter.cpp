@@ -120,7 +120,7 @@ void ContentInterpreter::interpretContent(const std::string& content, const PdfO
     try {
         ContentLexer lexer(content);
         ContentToken token;
-        while (!document_.workExhausted() && lexer.next(token)) {
+        while (!document_.tokensSpent() && lexer.next(token)) {
             ++document_.tokensRead;
             if (token.kind == ContentToken::Kind::Operator) {
                 execute(token.operatorName, resources, formDepth);
@@ -328,8 +328,9 @@ void ContentInterpreter::drawXObject(const PdfObject* resources, int formDepth)
     const PdfObject* form = entry(entry(resources, "XObject", document_.objects), operands_.back().name.c_str(),
                                   document_.objects);
     const PdfObject* subtype = entry(form, "Subtype", document_.objects);
-    if (form == nullptr || !form->HasStream() || subtype == nullptr || !subtype->IsName() ||
-        subtype->GetName() != PdfName("Form")) {
+    // The subtype first: asking an image whether it has a stream would load all its data.
+    if (form == nullptr || subtype == nullptr || !subtype->IsName() || subtype->GetName() != PdfName("Form") ||
+        !form->HasStream()) {
         return;
     }
     if (formDepth >= document_.limits.maxFormDepth ||
@@ -337,7 +338,7 @@ void ContentInterpreter::drawXObject(const PdfObject* resources, int formDepth)
         return;
     }
 
-    const std::shared_ptr<const std::string> content = document_.formContent(form);
+    const std::string* content = document_.formContent(form, formDepth + 1);
     if (content == nullptr) return;
 
     const GraphicsState outerState = state_;

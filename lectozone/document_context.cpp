@@ -4,39 +4,43 @@
 
 #include "lectozone/stream_content.h"
 
-std::string DocumentContext::decodedWithinBudget(const PoDoFo::PdfObject* contents)
+DocumentContext::DocumentContext(const PoDoFo::PdfVecObjects& objects, AnalysisLimits limits)
+    : objects(objects), limits(limits), buffers_(static_cast<size_t>(std::max(limits.maxFormDepth, 0)) + 1)
 {
-    const size_t left = limits.maxDecodedBytes - std::min(decodedBytes_, limits.maxDecodedBytes);
-    return decodedContent(contents, objects, std::min(limits.maxStreamBytes, left));
 }
 
-std::string DocumentContext::pageContent(const PoDoFo::PdfObject* contents)
+std::string& DocumentContext::decodeWithinBudget(const PoDoFo::PdfObject* contents, int depth)
 {
-    std::string content = decodedWithinBudget(contents);
+    std::string& content = buffers_[static_cast<size_t>(depth)];
+    const size_t left = limits.maxDecodedBytes - std::min(decodedBytes_, limits.maxDecodedBytes);
+    decodeContent(contents, objects, std::min(limits.maxStreamBytes, left), content);
     decodedBytes_ += content.size();
     return content;
 }
 
-std::shared_ptr<const std::string> DocumentContext::formContent(const PoDoFo::PdfObject* form)
+const std::string& DocumentContext::pageContent(const PoDoFo::PdfObject* contents)
+{
+    return decodeWithinBudget(contents, 0);
+}
+
+const std::string* DocumentContext::formContent(const PoDoFo::PdfObject* form, int depth)
 {
     if (workExhausted()) return nullptr;
-    const size_t left = limits.maxDecodedBytes - decodedBytes_;
     const auto cached = formContents_.find(form);
-    if (cached != formContents_.end()) {
-        const std::shared_ptr<const std::string>& content = cached->second;
-        if (content->size() <= left) {
-            decodedBytes_ += content->size();
-            return content;
-        }
-        // Only the part that the budget allows is read; the budget is then spent.
-        decodedBytes_ = limits.maxDecodedBytes;
-        return std::make_shared<const std::string>(*content, 0, left);
+    if (cached == formContents_.end()) {
+        const std::string& content = decodeWithinBudget(form, depth);
+        if (cachedFormBytes_ + content.size() > limits.maxCachedFormBytes) return &content;
+        cachedFormBytes_ += content.size();
+        return &formContents_.emplace(form, content).first->second;
     }
-    auto content = std::make_shared<const std::string>(decodedWithinBudget(form));
-    decodedBytes_ += content->size();
-    if (cachedFormBytes_ + content->size() <= limits.maxCachedFormBytes) {
-        cachedFormBytes_ += content->size();
-        formContents_.emplace(form, content);
+    const size_t left = limits.maxDecodedBytes - decodedBytes_;
+    if (cached->second.size() <= left) {
+        decodedBytes_ += cached->second.size();
+        return &cached->second;
     }
-    return content;
+    // Only the part that the budget allows is read; the budget is then spent.
+    std::string& part = buffers_[static_cast<size_t>(depth)];
+    part.assign(cached->second, 0, left);
+    decodedBytes_ = limits.maxDecodedBytes;
+    return &part;
 }

@@ -1,8 +1,8 @@
 #pragma once
 #include <cstddef>
-#include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace PoDoFo {
 class PdfObject;
@@ -25,25 +25,33 @@ struct AnalysisLimits {
 // spent so far and the decoded content of the forms already met.
 class DocumentContext {
 public:
-    DocumentContext(const PoDoFo::PdfVecObjects& objects, AnalysisLimits limits) : objects(objects), limits(limits) {}
+    DocumentContext(const PoDoFo::PdfVecObjects& objects, AnalysisLimits limits);
 
     const PoDoFo::PdfVecObjects& objects;
     const AnalysisLimits limits;
     size_t tokensRead = 0;
 
-    bool workExhausted() const { return tokensRead >= limits.maxTokens || decodedBytes_ >= limits.maxDecodedBytes; }
+    // Content already decoded is still read while tokens are left; nothing more is decoded
+    // once either budget is spent.
+    bool tokensSpent() const { return tokensRead >= limits.maxTokens; }
+    bool workExhausted() const { return tokensSpent() || decodedBytes_ >= limits.maxDecodedBytes; }
 
     // The decoded content of a page (a stream or an array of them), within what is left of
-    // the budget.
-    std::string pageContent(const PoDoFo::PdfObject* contents);
-    // The decoded content of a form, kept for its next use while the cache has room; null
-    // when nothing is left of the budget.
-    std::shared_ptr<const std::string> formContent(const PoDoFo::PdfObject* form);
+    // the budget. Valid until the next page's.
+    const std::string& pageContent(const PoDoFo::PdfObject* contents);
+    // The decoded content of a form drawn `depth` forms deep (from 1), kept for its next use
+    // while the cache has room; null when nothing is left of the budget. Valid while the form
+    // is read: a form inside it is decoded into another buffer.
+    const std::string* formContent(const PoDoFo::PdfObject* form, int depth);
 
 private:
-    std::string decodedWithinBudget(const PoDoFo::PdfObject* contents);
+    // Decodes into the buffer of `depth` (0 the page, then the forms by depth); buffers are
+    // reused, so that content read page after page does not ask for new memory each time.
+    // They all exist from the start: a buffer being read never moves.
+    std::string& decodeWithinBudget(const PoDoFo::PdfObject* contents, int depth);
 
     size_t decodedBytes_ = 0;
     size_t cachedFormBytes_ = 0;
-    std::unordered_map<const PoDoFo::PdfObject*, std::shared_ptr<const std::string>> formContents_;
+    std::vector<std::string> buffers_;
+    std::unordered_map<const PoDoFo::PdfObject*, std::string> formContents_;
 };

@@ -1,5 +1,7 @@
 #include "lectozone/stream_content.h"
 
+#include <algorithm>
+
 #include <podofo/podofo.h>
 
 using namespace PoDoFo;
@@ -11,10 +13,10 @@ public:
     BoundedOutput(std::string& target, size_t maxBytes) : target_(target), maxBytes_(maxBytes) {}
     pdf_long Write(const char* buffer, pdf_long length) override
     {
-        if (length < 0 || target_.size() + static_cast<size_t>(length) > maxBytes_) {
-            PODOFO_RAISE_ERROR_INFO(ePdfError_OutOfMemory, "content stream too large");
-        }
-        target_.append(buffer, static_cast<size_t>(length));
+        const size_t room = maxBytes_ - std::min(target_.size(), maxBytes_);
+        const size_t wanted = length > 0 ? static_cast<size_t>(length) : 0;
+        target_.append(buffer, std::min(wanted, room));
+        if (wanted > room) PODOFO_RAISE_ERROR_INFO(ePdfError_OutOfMemory, "content stream too large");
         return length;
     }
     void Close() override {}
@@ -50,15 +52,14 @@ const PdfObject* entry(const PdfObject* dictionary, const char* key, const PdfVe
     return resolved(dictionary->GetDictionary().GetKey(PdfName(key)), objects);
 }
 
-std::string decodedContent(const PdfObject* contents, const PdfVecObjects& objects, size_t maxBytes)
+void decodeContent(const PdfObject* contents, const PdfVecObjects& objects, size_t maxBytes, std::string& content)
 {
-    std::string content;
+    content.clear();
     contents = resolved(contents, objects);
-    if (contents == nullptr) return content;
+    if (contents == nullptr) return;
     if (contents->IsArray()) {
         for (const PdfObject& part : contents->GetArray()) appendStream(resolved(&part, objects), content, maxBytes);
     } else {
         appendStream(contents, content, maxBytes);
     }
-    return content;
 }

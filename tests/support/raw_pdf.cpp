@@ -24,4 +24,57 @@ std::string pdfFromObjects(const std::vector<std::string>& objects, int rootObje
     return pdf;
 }
 
+std::string pdfWithObjectStream(const std::vector<std::string>& objects, const std::vector<std::string>& packed,
+                                int rootObject)
+{
+    // Object stream: "number offset" pairs, then the objects; /First is where they start.
+    const int firstPacked = static_cast<int>(objects.size()) + 1;
+    std::string table;
+    std::string bodies;
+    for (size_t i = 0; i < packed.size(); ++i) {
+        table += std::to_string(firstPacked + static_cast<int>(i)) + " " + std::to_string(bodies.size()) + " ";
+        bodies += packed[i] + "\n";
+    }
+    std::string hex;
+    for (const unsigned char c : table + bodies) {
+        char pair[3];
+        std::snprintf(pair, sizeof pair, "%02x", c);
+        hex += pair;
+    }
+    hex += '>';
+    const int streamNumber = firstPacked + static_cast<int>(packed.size());
+    const int xrefNumber = streamNumber + 1;
+
+    std::string pdf = "%PDF-1.5\n%\xE2\xE3\xCF\xD3\n";
+    std::vector<size_t> offsets;
+    for (size_t i = 0; i < objects.size(); ++i) {
+        offsets.push_back(pdf.size());
+        pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const size_t streamOffset = pdf.size();
+    pdf += std::to_string(streamNumber) + " 0 obj\n<< /Type /ObjStm /N " + std::to_string(packed.size()) +
+           " /First " + std::to_string(table.size()) + " /Filter /ASCIIHexDecode /Length " +
+           std::to_string(hex.size()) + " >>\nstream\n" + hex + "\nendstream\nendobj\n";
+
+    // Cross-reference stream entries: type (1 byte), offset or stream (4 bytes), index (2 bytes).
+    const size_t xrefOffset = pdf.size();
+    std::string rows;
+    auto row = [&rows](int type, size_t field2, int field3) {
+        rows += static_cast<char>(type);
+        for (int shift = 24; shift >= 0; shift -= 8) rows += static_cast<char>((field2 >> shift) & 0xff);
+        rows += static_cast<char>((field3 >> 8) & 0xff);
+        rows += static_cast<char>(field3 & 0xff);
+    };
+    row(0, 0, 65535);
+    for (size_t offset : offsets) row(1, offset, 0);
+    for (size_t i = 0; i < packed.size(); ++i) row(2, static_cast<size_t>(streamNumber), static_cast<int>(i));
+    row(1, streamOffset, 0);
+    row(1, xrefOffset, 0);
+    pdf += std::to_string(xrefNumber) + " 0 obj\n<< /Type /XRef /Size " + std::to_string(xrefNumber + 1) +
+           " /W [1 4 2] /Root " + std::to_string(rootObject) + " 0 R /Length " + std::to_string(rows.size()) +
+           " >>\nstream\n" + rows + "\nendstream\nendobj\nstartxref\n" + std::to_string(xrefOffset) +
+           "\n%%EOF\n";
+    return pdf;
+}
+
 } // namespace testsupport
