@@ -8,6 +8,7 @@
 
 #include "pdf/nesting_scan.h"
 #include "pdf/pdf_library.h"
+#include "pdf/stream_decoding.h"
 
 namespace {
 
@@ -75,36 +76,6 @@ struct StreamOwner : PoDoFo::PdfStream {
     static const PoDoFo::PdfObject* of(const PoDoFo::PdfStream& stream) { return stream.*(&StreamOwner::m_pParent); }
 };
 
-// Decoded bytes of an object stream, scanned as they come; stops the decoding when they nest
-// too deep or grow too large.
-class ScannedObjectStream : public PoDoFo::PdfOutputStream {
-public:
-    PoDoFo::pdf_long Write(const char* buffer, PoDoFo::pdf_long length) override
-    {
-        size_ += static_cast<size_t>(length);
-        if (size_ > maximumObjectStreamBytes) {
-            refused_ = true;
-            PODOFO_RAISE_ERROR_INFO(PoDoFo::ePdfError_OutOfMemory, "flux d'objets de plus de " +
-                                                                       std::to_string(maximumObjectStreamBytes >> 20) +
-                                                                       " Mo une fois decode");
-        }
-        scan_.feed(buffer, static_cast<size_t>(length));
-        if (scan_.tooDeep()) {
-            refused_ = true;
-            refuseNesting();
-        }
-        return length;
-    }
-    void Close() override { scan_.finish(); }
-
-    bool refused() const { return refused_ || scan_.tooDeep(); }
-
-private:
-    NestingScan scan_;
-    size_t size_ = 0;
-    bool refused_ = false;
-};
-
 // The library parses the objects of an object stream from the decoded stream while the
 // document loads, where no check of ours can come between. It reports every stream it has
 // read, though: a stream that can be an object stream (it says how many objects it holds) is
@@ -115,16 +86,18 @@ public:
     {
         const PoDoFo::PdfObject* owner = StreamOwner::of(*stream);
         if (owner == nullptr || !owner->IsDictionary() || !owner->GetDictionary().HasKey("N")) return;
-        ScannedObjectStream decoded;
-        try {
-            stream->GetFilteredCopy(&decoded);
-            decoded.Close();
-        } catch (const PoDoFo::PdfError&) {
-            // A stream that cannot be decoded fails when the library decodes it, if it ever does.
-            if (decoded.refused()) throw;
-            return;
+        NestingScan scan;
+        const StreamDecoding end = decodeStream(*stream, *owner, maximumObjectStreamBytes, [&scan](const char* bytes, size_t size) {
+            if (!scan.tooDeep()) scan.feed(bytes, size);
+        });
+        scan.finish();
+        if (scan.tooDeep()) refuseNesting();
+        if (end == StreamDecoding::Cut) {
+            PODOFO_RAISE_ERROR_INFO(PoDoFo::ePdfError_OutOfMemory, "flux d'objets de plus de " +
+                                                                       std::to_string(maximumObjectStreamBytes >> 20) +
+                                                                       " Mo une fois decode");
         }
-        if (decoded.refused()) refuseNesting();
+        // A stream that cannot be decoded fails when the library decodes it, if it ever does.
     }
     void WriteObject(const PoDoFo::PdfObject*) override {}
     void ParentDestructed() override {}

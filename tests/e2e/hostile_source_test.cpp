@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "tests/support/raw_pdf.h"
@@ -66,6 +67,41 @@ INSTANTIATE_TEST_SUITE_P(
         HostileSource{"pageCountOfTenBillion",
                       [] { return pdfFromObjects(onePageObjects("/Kids [3 0 R] /Count 9999999999"), 1); }, 255,
                       warning0001}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct EncryptedSource {
+    const char* name;
+    const char* qpdfEncryption;  // the arguments of qpdf --encrypt
+    std::vector<int> exitStatuses;
+};
+
+void PrintTo(const EncryptedSource& c, std::ostream* os) { *os << c.name; }
+
+class EncryptedSources : public ::testing::TestWithParam<EncryptedSource> {};
+
+// The PDF library keeps what it allocated for the key of an encrypted source; the sanitizer
+// build names those leaks as its own and reports anything else.
+TEST_P(EncryptedSources, AreSignedOrRefusedCleanly)
+{
+    TempFolder folder;
+    writeFile(folder.file("plain.pdf"), pdfFromObjects(onePageObjects(), 1));
+    const RunResult encrypted = runShell(std::string("qpdf --allow-weak-crypto --encrypt ") + GetParam().qpdfEncryption +
+                                         " -- " + folder.file("plain.pdf") + " " + folder.file("source.pdf"));
+    ASSERT_EQ(encrypted.exitStatus, 0) << encrypted.err;
+    const RunResult run = runProgram(programPath(), {"1", folder.file("source.pdf"), folder.file("signed.pdf"), "ABCD",
+                                                     "-1", "1234", "-1", "0", "motif", "lieu"});
+    EXPECT_NE(std::find(GetParam().exitStatuses.begin(), GetParam().exitStatuses.end(), run.exitStatus),
+              GetParam().exitStatuses.end())
+        << run.exitStatus << run.out << run.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EncryptedSources,
+    ::testing::Values(EncryptedSource{"aes256OpenToAll", "'' owner 256", {255}},
+                      EncryptedSource{"aes256WithPassword", "secret owner 256", {99}},
+                      // Opened only where the crypto library still offers RC4 for its key.
+                      EncryptedSource{"aes128OpenToAll", "'' owner 128 --use-aes=y", {255, 99}},
+                      EncryptedSource{"rc4OpenToAll", "'' owner 128 --use-aes=n", {255, 99}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -9,9 +9,6 @@ set -uo pipefail
 build="$(cd "$1" && pwd)"
 shift
 source "$(dirname "${BASH_SOURCE[0]}")/options.sh"
-# PoDoFo is built without frame pointers: only the slow unwinder sees past its frames, and
-# the suppressions name PoDoFo functions further up the stack.
-export ASAN_OPTIONS="$ASAN_OPTIONS:fast_unwind_on_malloc=0"
 export LIMIT="${LIMIT:-600}" BUILD="$build"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
