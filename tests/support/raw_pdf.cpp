@@ -4,14 +4,37 @@
 
 namespace testsupport {
 
-std::string pdfFromObjects(const std::vector<std::string>& objects, int rootObject)
+namespace {
+
+// The header and the objects, numbered from 1; the offset of each object.
+std::vector<size_t> startPdf(std::string& pdf, const char* version, const std::vector<std::string>& objects)
 {
-    std::string pdf = "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n";
+    pdf = std::string("%PDF-") + version + "\n%\xE2\xE3\xCF\xD3\n";
     std::vector<size_t> offsets;
     for (size_t i = 0; i < objects.size(); ++i) {
         offsets.push_back(pdf.size());
         pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
     }
+    return offsets;
+}
+
+} // namespace
+
+std::string asciiHex(const std::string& bytes)
+{
+    const char digits[] = "0123456789abcdef";
+    std::string hex;
+    for (const unsigned char c : bytes) {
+        hex += digits[c >> 4];
+        hex += digits[c & 15];
+    }
+    return hex + '>';
+}
+
+std::string pdfFromObjects(const std::vector<std::string>& objects, int rootObject)
+{
+    std::string pdf;
+    const std::vector<size_t> offsets = startPdf(pdf, "1.4", objects);
     const size_t xref = pdf.size();
     pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
     for (size_t offset : offsets) {
@@ -35,22 +58,12 @@ std::string pdfWithObjectStream(const std::vector<std::string>& objects, const s
         table += std::to_string(firstPacked + static_cast<int>(i)) + " " + std::to_string(bodies.size()) + " ";
         bodies += packed[i] + "\n";
     }
-    std::string hex;
-    for (const unsigned char c : table + bodies) {
-        char pair[3];
-        std::snprintf(pair, sizeof pair, "%02x", c);
-        hex += pair;
-    }
-    hex += '>';
+    const std::string hex = asciiHex(table + bodies);
     const int streamNumber = firstPacked + static_cast<int>(packed.size());
     const int xrefNumber = streamNumber + 1;
 
-    std::string pdf = "%PDF-1.5\n%\xE2\xE3\xCF\xD3\n";
-    std::vector<size_t> offsets;
-    for (size_t i = 0; i < objects.size(); ++i) {
-        offsets.push_back(pdf.size());
-        pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-    }
+    std::string pdf;
+    const std::vector<size_t> offsets = startPdf(pdf, "1.5", objects);
     const size_t streamOffset = pdf.size();
     pdf += std::to_string(streamNumber) + " 0 obj\n<< /Type /ObjStm /N " + std::to_string(packed.size()) +
            " /First " + std::to_string(table.size()) + " /Filter /ASCIIHexDecode /Length " +

@@ -70,14 +70,8 @@ TestPdfBuilder pageWithEncodedContent(const std::string& content)
 {
     // The library's decoder reads the closing '>' as a last digit: a line end keeps the stray
     // byte off the last operator.
-    std::string hex;
-    for (const unsigned char c : content + "\n") {
-        const char digits[] = "0123456789abcdef";
-        hex += digits[c >> 4];
-        hex += digits[c & 15];
-    }
     TestPdfBuilder pdf;
-    const int stream = pdf.addStream("/Filter /ASCIIHexDecode", hex + ">");
+    const int stream = pdf.addStream("/Filter /ASCIIHexDecode", asciiHex(content + "\n"));
     pdf.addPageWithContentsEntry(std::to_string(stream) + " 0 R");
     return pdf;
 }
