@@ -19,6 +19,11 @@ bool isDelimiter(unsigned char c)
 
 bool isRegular(unsigned char c) { return !isWhiteSpace(c) && !isDelimiter(c); }
 
+bool isNumberStart(char c) { return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'; }
+
+// The first byte of a token that may still turn out to be a value.
+bool mayStartValue(char c) { return isNumberStart(c) || c == 'R' || c == 'n' || c == 't' || c == 'f'; }
+
 // The first '<' or '[' from `at` on, or `end`. Most bytes of a document are stream data
 // passed over here, sixteen at a time where the processor allows.
 const unsigned char* nextOpening(const unsigned char* at, const unsigned char* end)
@@ -132,8 +137,8 @@ void NestingScan::endToken()
         // digits), the R of a reference, null, true and false are values; the library reads
         // the last three by their first letters.
         const char first = tokenStart_[0];
-        const bool value = (first >= '0' && first <= '9') || first == '+' || first == '-' || first == '.' ||
-                           first == 'R' || (tokenLength_ >= 4 && std::equal(tokenStart_, tokenStart_ + 4, "null")) ||
+        const bool value = isNumberStart(first) || first == 'R' ||
+                           (tokenLength_ >= 4 && std::equal(tokenStart_, tokenStart_ + 4, "null")) ||
                            (tokenLength_ >= 4 && std::equal(tokenStart_, tokenStart_ + 4, "true")) ||
                            (tokenLength_ >= 5 && std::equal(tokenStart_, tokenStart_ + 5, "false"));
         if (!value) normal_ = 0;
@@ -192,6 +197,9 @@ void NestingScan::step(unsigned char c)
         if (isRegular(c)) {
             if (token_ == Token::None) token_ = Token::Other;
             if (token_ == Token::Other && tokenLength_ < 5) tokenStart_[tokenLength_++] = static_cast<char>(c);
+            // Most tokens of binary data are settled by their first byte: the parse ends there,
+            // and the scan goes back to skipping.
+            if (token_ == Token::Other && tokenLength_ == 1 && !mayStartValue(tokenStart_[0])) endToken();
         } else {
             endToken();
             switch (c) {
