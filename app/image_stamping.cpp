@@ -12,7 +12,7 @@
 #include "app/stamping/pdf_jpeg_image.h"
 #include "app/stamping/pdf_page_isolation.h"
 #include "app/stamping/signed_source_check.h"
-#include "app/stamping/source_document.h"
+#include "pdf/document_loading.h"
 #include "platform/freed_memory.h"
 #include "platform/system_code_page.h"
 
@@ -86,7 +86,7 @@ void stampSignatureImage(const RunParameters& parameters, const SignatureZone& z
 
     // Read a piece at a time: the stamped document holds every stream already, the source
     // is not held whole beside it.
-    objects.document = loadSourceDocument(toSystemCodePage(parameters.sourcePath));
+    objects.document = loadDocumentFromFile(toSystemCodePage(parameters.sourcePath));
     loadEveryObject(*objects.document);
     refuseSignedSource(*objects.document);
     const int pageIndex = zone.page > 0 ? zone.page - 1 : 0;

@@ -8,6 +8,7 @@
 
 #include <podofo/podofo.h>
 
+#include "lectozone/content_lexer.h"
 #include "lectozone/rectangle_outline.h"
 #include "lectozone/stream_content.h"
 
@@ -85,38 +86,34 @@ ContentInterpreter::ContentInterpreter(DocumentContext& document, PageFindings& 
 
 ContentInterpreter::~ContentInterpreter() = default;
 
-void ContentInterpreter::interpretPage(const PdfObject* contents, const PdfObject* resources, bool stopAtText)
+void ContentInterpreter::interpretPage(const PdfObject* contents, const PdfObject* resources)
 {
-    stopAtText_ = stopAtText;
-    interpretContent(decodedContent(contents, document_.objects, document_.limits.maxStreamBytes), resources, 0);
+    interpretContent(document_.pageContent(contents), resources, 0);
 }
 
 void ContentInterpreter::interpretContent(const std::string& content, const PdfObject* resources, int formDepth)
 {
     operands_.clear();
     try {
-        PdfContentsTokenizer tokenizer(content.data(), static_cast<long>(content.size()));
-        EPdfContentsType type;
-        const char* keyword = nullptr;
-        PdfVariant operand;
-        while (!document_.workExhausted() && !(stopAtText_ && findings_.drawsText) &&
-               tokenizer.ReadNext(type, keyword, operand)) {
+        ContentLexer lexer(content);
+        ContentToken token;
+        while (!document_.tokensSpent() && lexer.next(token)) {
             ++document_.tokensRead;
-            if (type == ePdfContentsType_Keyword) {
-                execute(keyword, resources, formDepth);
+            if (token.kind == ContentToken::Kind::Operator) {
+                execute(token.operatorName, resources, formDepth);
                 operands_.clear();
-            } else if (type == ePdfContentsType_Variant) {
+            } else {
                 if (operands_.size() == maxOperands) operands_.erase(operands_.begin());
-                operands_.push_back(operand);
+                operands_.push_back(std::move(token));
             }
         }
     } catch (const PdfError&) {
-        // A corrupt stream: what it drew before the fault stands.
+        // A damaged object that the content uses: what it drew before the fault stands.
     }
     operands_.clear();
 }
 
-void ContentInterpreter::execute(const char* keyword, const PdfObject* resources, int formDepth)
+void ContentInterpreter::execute(std::string_view keyword, const PdfObject* resources, int formDepth)
 {
     const auto found = operatorTable().find(keyword);
     if (found == operatorTable().end()) return;
@@ -167,14 +164,14 @@ bool ContentInterpreter::operandsAreNumbers(size_t count) const
 {
     if (operands_.size() < count) return false;
     for (size_t i = operands_.size() - count; i < operands_.size(); ++i) {
-        if (!operands_[i].IsNumber() && !operands_[i].IsReal()) return false;
+        if (operands_[i].kind != ContentToken::Kind::Number) return false;
     }
     return true;
 }
 
 double ContentInterpreter::number(size_t fromTop) const
 {
-    return operands_[operands_.size() - 1 - fromTop].GetReal();
+    return operands_[operands_.size() - 1 - fromTop].number;
 }
 
 // Path construction. Points are taken into the page's default user space as they come.
@@ -245,8 +242,8 @@ void ContentInterpreter::record(const Subpath& subpath, bool fill, bool stroke)
 
 void ContentInterpreter::setFillSpace(const PdfObject* resources)
 {
-    if (operands_.empty() || !operands_.back().IsName()) return;
-    const std::string name = operands_.back().GetName().GetName();
+    if (operands_.empty() || operands_.back().kind != ContentToken::Kind::Name) return;
+    const std::string& name = operands_.back().name;
     ColourSpace space = spaceOfName(name);
     if (space == ColourSpace::Other) {
         const PdfObject* named = entry(entry(resources, "ColorSpace", document_.objects), name.c_str(),
@@ -296,12 +293,13 @@ void ContentInterpreter::restoreState()
 
 void ContentInterpreter::drawXObject(const PdfObject* resources, int formDepth)
 {
-    if (operands_.empty() || !operands_.back().IsName()) return;
-    const PdfObject* form = entry(entry(resources, "XObject", document_.objects),
-                                  operands_.back().GetName().GetName().c_str(), document_.objects);
+    if (operands_.empty() || operands_.back().kind != ContentToken::Kind::Name) return;
+    const PdfObject* form = entry(entry(resources, "XObject", document_.objects), operands_.back().name.c_str(),
+                                  document_.objects);
     const PdfObject* subtype = entry(form, "Subtype", document_.objects);
-    if (form == nullptr || !form->HasStream() || subtype == nullptr || !subtype->IsName() ||
-        subtype->GetName() != PdfName("Form")) {
+    // The subtype first: asking an image whether it has a stream would load all its data.
+    if (form == nullptr || subtype == nullptr || !subtype->IsName() || subtype->GetName() != PdfName("Form") ||
+        !form->HasStream()) {
         return;
     }
     if (formDepth >= document_.limits.maxFormDepth ||
@@ -309,12 +307,8 @@ void ContentInterpreter::drawXObject(const PdfObject* resources, int formDepth)
         return;
     }
 
-    auto cached = document_.formContents.find(form);
-    if (cached == document_.formContents.end()) {
-        cached = document_.formContents
-                     .emplace(form, decodedContent(form, document_.objects, document_.limits.maxStreamBytes))
-                     .first;
-    }
+    const std::string* content = document_.formContent(form, formDepth + 1);
+    if (content == nullptr) return;
 
     const GraphicsState outerState = state_;
     const std::vector<GraphicsState> outerSaved = std::move(savedStates_);
@@ -341,8 +335,7 @@ void ContentInterpreter::drawXObject(const PdfObject* resources, int formDepth)
     const PdfObject* formResources = entry(form, "Resources", document_.objects);
 
     formsInProgress_.push_back(form);
-    const std::string& content = cached->second;
-    interpretContent(content, formResources != nullptr ? formResources : resources, formDepth + 1);
+    interpretContent(*content, formResources != nullptr ? formResources : resources, formDepth + 1);
     formsInProgress_.pop_back();
 
     state_ = outerState;

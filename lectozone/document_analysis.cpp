@@ -1,41 +1,58 @@
 #include "lectozone/document_analysis.h"
 
 #include <cmath>
-#include <exception>
 
 #include <podofo/podofo.h>
 
-#include "pdf/pdf_library.h"
+#include "lectozone/content_interpreter.h"
+#include "lectozone/page_tree.h"
+#include "lectozone/stream_content.h"
+#include "pdf/document_loading.h"
 #include "platform/whole_file.h"
 
 using namespace PoDoFo;
 
 namespace {
 
-PageFindings analysePage(DocumentContext& context, const PdfPage& page, int number, AnalysisDepth depth)
+// Width and height of a MediaBox [x1 y1 x2 y2]; 0 by 0 when there is none or it is no box.
+void readMediaBox(const PdfObject* box, const PdfVecObjects& objects, PageFindings& findings)
+{
+    if (box == nullptr || !box->IsArray() || box->GetArray().size() != 4) return;
+    double corners[4];
+    for (size_t i = 0; i < 4; ++i) {
+        const PdfObject* value = resolved(&box->GetArray()[i], objects);
+        if (value == nullptr || !(value->IsNumber() || value->IsReal())) return;
+        corners[i] = value->GetReal();
+    }
+    findings.mediaWidth = std::fabs(corners[2] - corners[0]);
+    findings.mediaHeight = std::fabs(corners[3] - corners[1]);
+}
+
+PageFindings analysePage(DocumentContext& context, const PageInTree& page, int number)
 {
     PageFindings findings;
     findings.number = number;
-    const PdfRect mediaBox = page.GetMediaBox();
-    findings.mediaWidth = std::fabs(mediaBox.GetWidth());
-    findings.mediaHeight = std::fabs(mediaBox.GetHeight());
-    ContentInterpreter interpreter(context, findings);
-    interpreter.interpretPage(page.GetContents(), page.GetResources(), depth == AnalysisDepth::TextOnly);
+    try {
+        readMediaBox(page.mediaBox, context.objects, findings);
+        ContentInterpreter interpreter(context, findings);
+        interpreter.interpretPage(entry(page.page, "Contents", context.objects), page.resources);
+    } catch (const PdfError&) {
+        // A damaged object of the page: what was found before stands.
+    }
     return findings;
 }
 
 } // namespace
 
-DocumentFindings analyseDocument(const std::string& path, AnalysisDepth depth, const AnalysisLimits& limits)
+DocumentFindings analyseDocument(const std::vector<unsigned char>& bytes, const AnalysisLimits& limits)
 {
-    quietPdfLibrary();
     DocumentFindings findings;
-    PdfMemDocument document;
+    std::unique_ptr<PdfMemDocument> document;
+    std::vector<PageInTree> pages;
     try {
-        // Only a regular file is read: a FIFO would block, a device never end. The library
-        // opens the very file checked, whatever lies at the path by then.
-        const RegularFile file(path);
-        document.Load(file.reopeningPath().c_str());
+        document = loadDocumentOverBytes(bytes, false);
+        const PdfObject* catalog = document->GetCatalog();
+        pages = pagesInOrder(entry(catalog, "Pages", document->GetObjects()), document->GetObjects());
     } catch (const PdfError&) {
         return findings;
     } catch (const WholeFileError&) {
@@ -43,22 +60,20 @@ DocumentFindings analyseDocument(const std::string& path, AnalysisDepth depth, c
     }
     findings.readable = true;
 
-    DocumentContext context(document.GetObjects(), limits);
-    int pageCount = 0;
-    try {
-        pageCount = document.GetPageCount();
-    } catch (const PdfError&) {
-        return findings;  // no page tree to walk
-    }
-    for (int index = 0; index < pageCount && !context.workExhausted(); ++index) {
-        try {
-            const PdfPage* page = document.GetPage(index);
-            if (page == nullptr) continue;  // a broken page tree: the page keeps its number, shows nothing
-            findings.pages.push_back(analysePage(context, *page, index + 1, depth));
-        } catch (const PdfError&) {
-            continue;
-        }
-        if (depth == AnalysisDepth::TextOnly && findings.pages.back().drawsText) break;
+    DocumentContext context(document->GetObjects(), limits);
+    for (size_t index = 0; index < pages.size() && !context.workExhausted(); ++index) {
+        findings.pages.push_back(analysePage(context, pages[index], static_cast<int>(index) + 1));
     }
     return findings;
+}
+
+DocumentFindings analyseFile(const std::string& path, const AnalysisLimits& limits)
+{
+    std::vector<unsigned char> bytes;
+    try {
+        bytes = readWholeFile(path);
+    } catch (const WholeFileError&) {
+        return DocumentFindings{};
+    }
+    return analyseDocument(bytes, limits);
 }

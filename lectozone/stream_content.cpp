@@ -1,38 +1,22 @@
 #include "lectozone/stream_content.h"
 
+#include <algorithm>
+
 #include <podofo/podofo.h>
+
+#include "pdf/stream_decoding.h"
 
 using namespace PoDoFo;
 
 namespace {
 
-class BoundedOutput : public PdfOutputStream {
-public:
-    BoundedOutput(std::string& target, size_t maxBytes) : target_(target), maxBytes_(maxBytes) {}
-    pdf_long Write(const char* buffer, pdf_long length) override
-    {
-        if (length < 0 || target_.size() + static_cast<size_t>(length) > maxBytes_) {
-            PODOFO_RAISE_ERROR_INFO(ePdfError_OutOfMemory, "content stream too large");
-        }
-        target_.append(buffer, static_cast<size_t>(length));
-        return length;
-    }
-    void Close() override {}
-
-private:
-    std::string& target_;
-    size_t maxBytes_;
-};
-
 void appendStream(const PdfObject* object, std::string& content, size_t maxBytes)
 {
     if (object == nullptr || !object->HasStream()) return;
-    BoundedOutput output(content, maxBytes);
-    try {
-        object->GetStream()->GetFilteredCopy(&output);
-    } catch (const PdfError&) {
-        // A corrupt or oversized stream: what decoded before the fault is kept, as a viewer shows it.
-    }
+    // A corrupt or oversized stream: what decoded before the fault or the cut is kept, as a
+    // viewer shows it.
+    decodeStream(*object->GetStream(), *object, maxBytes - std::min(content.size(), maxBytes),
+                 [&content](const char* bytes, size_t size) { content.append(bytes, size); });
     content += '\n';  // parts of an array of contents are separated as by white space
 }
 
@@ -40,8 +24,16 @@ void appendStream(const PdfObject* object, std::string& content, size_t maxBytes
 
 const PdfObject* resolved(const PdfObject* object, const PdfVecObjects& objects)
 {
-    if (object != nullptr && object->IsReference()) return objects.GetObject(object->GetReference());
-    return object;
+    if (object == nullptr || !object->IsReference()) return object;
+    // The library's own lookup builds and frees an object at each call; the loaded objects
+    // are kept in the order of their references, and looked up here without that.
+    const PdfReference& reference = object->GetReference();
+    const auto found = std::lower_bound(objects.begin(), objects.end(), reference,
+                                        [](const PdfObject* candidate, const PdfReference& wanted) {
+                                            return candidate->Reference() < wanted;
+                                        });
+    if (found != objects.end() && (*found)->Reference() == reference) return *found;
+    return objects.GetObject(reference);
 }
 
 const PdfObject* entry(const PdfObject* dictionary, const char* key, const PdfVecObjects& objects)
@@ -50,15 +42,14 @@ const PdfObject* entry(const PdfObject* dictionary, const char* key, const PdfVe
     return resolved(dictionary->GetDictionary().GetKey(PdfName(key)), objects);
 }
 
-std::string decodedContent(const PdfObject* contents, const PdfVecObjects& objects, size_t maxBytes)
+void decodeContent(const PdfObject* contents, const PdfVecObjects& objects, size_t maxBytes, std::string& content)
 {
-    std::string content;
+    content.clear();
     contents = resolved(contents, objects);
-    if (contents == nullptr) return content;
+    if (contents == nullptr) return;
     if (contents->IsArray()) {
         for (const PdfObject& part : contents->GetArray()) appendStream(resolved(&part, objects), content, maxBytes);
     } else {
         appendStream(contents, content, maxBytes);
     }
-    return content;
 }

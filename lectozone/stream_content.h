@@ -7,11 +7,12 @@ class PdfObject;
 class PdfVecObjects;
 }
 
-// The decoded bytes of a content stream, or of an array of them joined as one content.
-// Decoding stops beyond maxBytes, so a stream that inflates without
-// end costs bounded memory. A part that is not a stream adds nothing.
-std::string decodedContent(const PoDoFo::PdfObject* contents, const PoDoFo::PdfVecObjects& objects,
-                           size_t maxBytes);
+// The decoded bytes of a content stream, or of an array of them joined as one content, in
+// `content` (emptied first; its room is kept for the next one). Decoding stops at maxBytes,
+// what came before kept, so a stream that inflates without end costs bounded memory. A part
+// that is not a stream adds nothing.
+void decodeContent(const PoDoFo::PdfObject* contents, const PoDoFo::PdfVecObjects& objects, size_t maxBytes,
+                   std::string& content);
 
 // The object itself, or the one it refers to (null when the reference leads nowhere).
 const PoDoFo::PdfObject* resolved(const PoDoFo::PdfObject* object, const PoDoFo::PdfVecObjects& objects);

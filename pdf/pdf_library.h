@@ -7,7 +7,8 @@ namespace PoDoFo {
 class PdfError;
 }
 
-// PoDoFo reports on the console by default; the tool's report must not mix with it.
+// PoDoFo reports on the console by default; the tool's report must not mix with it. Every load
+// of a document (loadDocumentOverBytes) does this first.
 void quietPdfLibrary();
 
 // PoDoFo's error as a short text: its message, or its name when it has none.

@@ -5,13 +5,6 @@
 
 WindowedInputDevice::WindowedInputDevice(std::unique_ptr<ByteWindow> window) : window_(std::move(window)) {}
 
-bool WindowedInputDevice::sentry() const
-{
-    if (state_ == std::ios_base::goodbit) return true;
-    state_ |= std::ios_base::failbit;
-    return false;
-}
-
 size_t WindowedInputDevice::available() const
 {
     ByteWindow& window = *window_;
@@ -23,21 +16,14 @@ size_t WindowedInputDevice::available() const
     return 0;
 }
 
-std::streamoff WindowedInputDevice::Tell() const
-{
-    if (!sentry()) return -1;
-    return static_cast<std::streamoff>(position_);
-}
+std::streamoff WindowedInputDevice::Tell() const { return static_cast<std::streamoff>(position_); }
 
 int WindowedInputDevice::GetChar() const
 {
     const ByteWindow& window = *window_;
-    if (state_ == std::ios_base::goodbit && position_ - window.start < window.length) {
-        return window.data[position_++ - window.start];
-    }
-    if (!sentry()) return EOF;
+    if (position_ - window.start < window.length) return window.data[position_++ - window.start];
     if (available() == 0) {
-        state_ |= std::ios_base::eofbit | std::ios_base::failbit;
+        atEnd_ = true;
         return EOF;
     }
     return window_->data[position_++ - window_->start];
@@ -45,37 +31,30 @@ int WindowedInputDevice::GetChar() const
 
 int WindowedInputDevice::Look() const
 {
+    // The file device reads a character and seeks back, which forgets the end.
+    atEnd_ = false;
     const ByteWindow& window = *window_;
-    if (state_ == std::ios_base::goodbit && position_ - window.start < window.length) {
-        return window.data[position_ - window.start];
-    }
-    if (!sentry()) return EOF;
-    if (available() == 0) {
-        state_ |= std::ios_base::eofbit;
-        return EOF;
-    }
+    if (position_ - window.start < window.length) return window.data[position_ - window.start];
+    if (available() == 0) return EOF;
     return window_->data[position_ - window_->start];
 }
 
 void WindowedInputDevice::Seek(std::streamoff offset, std::ios_base::seekdir from)
 {
-    // A seek forgets the end of the input first; a failed stream does not move.
-    state_ &= ~std::ios_base::eofbit;
-    if (!sentry()) return;
     const auto size = static_cast<std::streamoff>(window_->size());
     const std::streamoff base = from == std::ios_base::beg   ? 0
                                 : from == std::ios_base::cur ? static_cast<std::streamoff>(position_)
                                                              : size;
-    if (offset < -base || offset > size - base) {
-        state_ |= std::ios_base::failbit;
-        return;
+    if (offset < -base) {
+        PODOFO_RAISE_ERROR_INFO(PoDoFo::ePdfError_InvalidDeviceOperation, "Failed to seek to given position in the file");
     }
     position_ = static_cast<uint64_t>(base + offset);
+    atEnd_ = false;
 }
 
 std::streamoff WindowedInputDevice::Read(char* buffer, std::streamsize length)
 {
-    if (!sentry() || length <= 0) return 0;
+    if (length <= 0) return 0;
     const auto wanted = static_cast<size_t>(length);
     size_t copied = 0;
     while (copied < wanted) {
@@ -85,12 +64,14 @@ std::streamoff WindowedInputDevice::Read(char* buffer, std::streamsize length)
         position_ += count;
         copied += count;
     }
-    if (copied != wanted) state_ |= std::ios_base::eofbit | std::ios_base::failbit;
+    if (copied != wanted) atEnd_ = true;
     return static_cast<std::streamoff>(copied);
 }
 
-bool WindowedInputDevice::Eof() const { return (state_ & std::ios_base::eofbit) != 0; }
+bool WindowedInputDevice::Eof() const { return atEnd_; }
 
-bool WindowedInputDevice::Bad() const { return (state_ & std::ios_base::badbit) != 0; }
+// Nothing here fails but a window that cannot be read, which raises the library's error.
+bool WindowedInputDevice::Bad() const { return false; }
 
-void WindowedInputDevice::Clear(std::ios_base::iostate state) const { state_ = state; }
+// As the file device: the end is forgotten by a seek or a look, not by this.
+void WindowedInputDevice::Clear(std::ios_base::iostate) const {}

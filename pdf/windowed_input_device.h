@@ -21,12 +21,12 @@ public:
     size_t length = 0;
 };
 
-// PoDoFo reads its input one character at a time through GetChar and Look. Over a
-// std::istream each of those builds a sentry and calls through the stream buffer, and over a
-// file each Look seeks twice; this device reads from the window directly. It keeps the state
-// rules of a std::istream reading the same bytes (end-of-file and failure flags, a failed
-// stream refusing to seek or tell until it is cleared), which the parser's handling of
-// damaged files depends on.
+// PoDoFo reads its input one character at a time through GetChar and Look; over a file each
+// Look seeks twice, over a std::istream each call builds a sentry. This device reads from the
+// window directly, and keeps the rules of PoDoFo's own file device, which the parser's
+// handling of damaged files was made with: a position may be set past the end, where reads
+// find the end; the end is reported once a read has met it, and until the next seek; a look
+// reports nothing; a failed read leaves no state that refuses later reads.
 class WindowedInputDevice : public PoDoFo::PdfInputDevice {
 public:
     explicit WindowedInputDevice(std::unique_ptr<ByteWindow> window);
@@ -41,12 +41,10 @@ public:
     void Clear(std::ios_base::iostate state = std::ios_base::goodbit) const override;
 
 private:
-    // What a std::istream's sentry does: a stream that is not good fails the operation.
-    bool sentry() const;
     // The bytes in view from the position on, after moving the window if needed; 0 at the end.
     size_t available() const;
 
     std::unique_ptr<ByteWindow> window_;
     mutable uint64_t position_ = 0;
-    mutable std::ios_base::iostate state_ = std::ios_base::goodbit;
+    mutable bool atEnd_ = false;
 };

@@ -2,7 +2,7 @@
 
 #include <podofo/podofo.h>
 
-#include "pdf/document_over_bytes.h"
+#include "pdf/document_loading.h"
 #include "pdf/pdf_library.h"
 #include "scribox/scribox.h"
 

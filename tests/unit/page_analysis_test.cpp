@@ -3,8 +3,11 @@
 #include <chrono>
 #include <functional>
 
+#include <sys/stat.h>
+
 #include "lectozone/document_analysis.h"
 #include "lectozone/page_description_xml.h"
+#include "tests/support/raw_pdf.h"
 #include "tests/support/test_pdf_builder.h"
 #include "tests/support/test_support.h"
 #include "zone/xml_dom_parsing_nodes.h"
@@ -21,14 +24,14 @@ std::string describe(const TestPdfBuilder& pdf, const AnalysisLimits& limits = {
 {
     TempFolder folder;
     pdf.write(folder.file("in.pdf"));
-    return pageDescriptionXml(analyseDocument(folder.file("in.pdf"), AnalysisDepth::Complete, limits));
+    return pageDescriptionXml(analyseFile(folder.file("in.pdf"), limits));
 }
 
 bool showsText(const TestPdfBuilder& pdf)
 {
     TempFolder folder;
     pdf.write(folder.file("in.pdf"));
-    return analyseDocument(folder.file("in.pdf"), AnalysisDepth::TextOnly).drawsText();
+    return analyseFile(folder.file("in.pdf")).drawsText();
 }
 
 // The graphics lines of the description, one after the other.
@@ -58,6 +61,18 @@ TestPdfBuilder pageWithForm(const std::string& pageContent, const std::string& f
     TestPdfBuilder pdf;
     const int form = pdf.addStream("/Type /XObject /Subtype /Form /BBox [0 0 595 842] " + formEntries, formContent);
     pdf.addPage(pageContent, "<< /XObject << /Fm1 " + std::to_string(form) + " 0 R >> >>");
+    return pdf;
+}
+
+// A page whose content is stored hexadecimal-encoded: its syntax appears nowhere in the file,
+// whose loading would otherwise refuse nesting as deep as some cases draw.
+TestPdfBuilder pageWithEncodedContent(const std::string& content)
+{
+    // The library's decoder reads the closing '>' as a last digit: a line end keeps the stray
+    // byte off the last operator.
+    TestPdfBuilder pdf;
+    const int stream = pdf.addStream("/Filter /ASCIIHexDecode", asciiHex(content + "\n"));
+    pdf.addPageWithContentsEntry(std::to_string(stream) + " 0 R");
     return pdf;
 }
 
@@ -151,7 +166,33 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     greyBox},
         DrawingCase{"missingContents", [] { TestPdfBuilder pdf; pdf.addPageWithContentsEntry("999 0 R"); return pdf; },
-                    ""}),
+                    ""},
+        DrawingCase{"inlineImageDataIsNoContent",
+                    [] { return onePage("BI /W 9 /H 1 /BPC 8 /CS /G ID 0 0 9 9 re f EIx\nEI 0.85 g 216 48 127.2 93.6 re f"); },
+                    greyBox},
+        DrawingCase{"deeplyNestedOperandsAreSkipped",
+                    [] {
+                        return pageWithEncodedContent("0.85 g 216 48 127.2 93.6 re f " + std::string(100000, '[') +
+                                                      std::string(100000, ']') + " 0 g 0 0 10 10 re f");
+                    },
+                    greyBox + "<graphics filled_rect=\"1\" fc=\"#000000\" l=\"0\" r=\"41\" b=\"0\" t=\"41\"/>"},
+        DrawingCase{"unendedNestingEndsTheContent",
+                    [] { return pageWithEncodedContent("0.85 g 216 48 127.2 93.6 re f " + std::string(100000, '[') + " 0 0 10 10 re f"); },
+                    greyBox},
+        DrawingCase{"dictionaryOperandOfMarkedContent",
+                    [] { return onePage("/Span << /MCID 0 /Alt (x ] >> y) >> BDC 0.85 g 216 48 127.2 93.6 re f EMC"); },
+                    greyBox},
+        DrawingCase{"strayClosingDelimitersMeanNothing", [] { return onePage("] } ) >> 0.85 g 216 48 127.2 93.6 re f"); },
+                    greyBox},
+        DrawingCase{"escapedFormName",
+                    [] {
+                        TestPdfBuilder pdf;
+                        const int form = pdf.addStream("/Type /XObject /Subtype /Form /BBox [0 0 595 842]",
+                                                       "0.85 g 216 48 127.2 93.6 re f");
+                        pdf.addPage("/Fm#201 Do", "<< /XObject << /Fm#201 " + std::to_string(form) + " 0 R >> >>");
+                        return pdf;
+                    },
+                    greyBox}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Outlines drawn with m, l and h, as office suites and browsers draw boxes: a rectangle is one
@@ -238,7 +279,7 @@ TEST(PageDescription, OfAFileThatIsNoPdfHoldsNoPage)
     TempFolder folder;
     writeFile(folder.file("bad.pdf"), "%PDF-1.4\nnothing else\n");
     for (const std::string& path : {folder.file("bad.pdf"), folder.file("missing.pdf")}) {
-        const DocumentFindings findings = analyseDocument(path, AnalysisDepth::Complete);
+        const DocumentFindings findings = analyseFile(path);
         EXPECT_FALSE(findings.readable);
         EXPECT_FALSE(findings.drawsText());
         EXPECT_EQ(pageDescriptionXml(findings), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<document>\n</document>\n");
@@ -318,6 +359,152 @@ TEST(PageAnalysisLimits, ABoxDrawnAfterAMillionTinyRectanglesIsStillReported)
     EXPECT_LT(xml.size(), 5'000'000u) << "the description stays bounded";
 }
 
+// The page elements of the description, one after the other, and the graphics under them.
+std::string pagesOf(const std::string& xml)
+{
+    std::string pages;
+    size_t at = 0;
+    while ((at = xml.find("<page ", at)) != std::string::npos) {
+        const size_t end = xml.find('>', at);
+        pages += xml.substr(at, end + 1 - at);
+        at = end;
+    }
+    return pages;
+}
+
+std::string describeObjects(const std::vector<std::string>& objects)
+{
+    TempFolder folder;
+    writeFile(folder.file("in.pdf"), pdfFromObjects(objects, 1));
+    return pageDescriptionXml(analyseFile(folder.file("in.pdf")));
+}
+
+const std::string a4Page = "<page i=\"1\" width=\"2479\" height=\"3508\">";
+const std::string greyBoxContent = "<< /Length 29 >>\nstream\n0.85 g 216 48 127.2 93.6 re f\nendstream";
+
+struct PageTreeCase {
+    const char* name;
+    std::vector<std::string> objects;  // 1 is the catalogue, 2 the root of the page tree
+    std::string pages;
+};
+
+void PrintTo(const PageTreeCase& c, std::ostream* os) { *os << c.name; }
+
+class PageTrees : public ::testing::TestWithParam<PageTreeCase> {};
+
+TEST_P(PageTrees, ListThePagesThatExistInTreeOrder)
+{
+    EXPECT_EQ(pagesOf(describeObjects(GetParam().objects)), GetParam().pages);
+}
+
+const std::string catalogue = "<< /Type /Catalog /Pages 2 0 R >>";
+const std::string a4 = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] >>";
+const std::string letter = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>";
+const std::string letterPage = "<page i=\"2\" width=\"2550\" height=\"3300\">";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PageTrees,
+    ::testing::Values(
+        PageTreeCase{"countOfTenBillion", {catalogue, "<< /Type /Pages /Kids [3 0 R] /Count 9999999999 >>", a4}, a4Page},
+        PageTreeCase{"kidLeadingBackToTheRoot",
+                     {catalogue, "<< /Type /Pages /Kids [3 0 R 5 0 R 4 0 R] /Count 3 >>", a4, letter,
+                      "<< /Type /Pages /Parent 2 0 R /Kids [2 0 R 5 0 R] /Count 1 >>"},
+                     a4Page + letterPage},
+        PageTreeCase{"pageListedTwice", {catalogue, "<< /Type /Pages /Kids [3 0 R 3 0 R] /Count 2 >>", a4},
+                     a4Page + "<page i=\"2\" width=\"2479\" height=\"3508\">"},
+        PageTreeCase{"missingAndDamagedKids",
+                     {catalogue, "<< /Type /Pages /Kids [3 0 R 99 0 R 5 0 R 4 0 R] /Count 3 >>", a4, letter, "(no page)"},
+                     a4Page + letterPage},
+        PageTreeCase{"nodesAndPagesWithoutTypes",
+                     {catalogue, "<< /Kids [5 0 R] >>", "<< /Parent 5 0 R /MediaBox [0 0 595 842] >>",
+                      "<< /Parent 5 0 R /MediaBox [0 0 612 792] >>", "<< /Parent 2 0 R /Kids [3 0 R 4 0 R] >>"},
+                     a4Page + letterPage},
+        PageTreeCase{"pageWrittenInPlace",
+                     {catalogue, "<< /Type /Pages /Kids [<< /Type /Page /MediaBox [0 0 595 842] >>] /Count 1 >>"}, a4Page},
+        PageTreeCase{"mediaBoxWithReferencesAndNoneAtAll",
+                     {catalogue, "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>",
+                      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 5 0 R 842] >>", "<< /Type /Page /Parent 2 0 R >>",
+                      "595"},
+                     a4Page + "<page i=\"2\" width=\"0\" height=\"0\">"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PageTree, PagesInheritTheMediaBoxAndResourcesOfTheNodesAboveThem)
+{
+    const std::string xml = describeObjects(
+        {catalogue,
+         "<< /Type /Pages /Kids [4 0 R] /Count 1 /MediaBox [0 0 842 595] /Resources << /XObject << /Fm1 5 0 R >> >> >>",
+         "<< /Length 7 >>\nstream\n/Fm1 Do\nendstream", "<< /Type /Pages /Parent 2 0 R /Kids [6 0 R] /Count 1 >>",
+         "<< /Type /XObject /Subtype /Form /BBox [0 0 842 595] /Length 29 >>\nstream\n0.85 g 216 48 127.2 93.6 re f\nendstream",
+         "<< /Type /Page /Parent 4 0 R /Contents 3 0 R >>"});
+    EXPECT_EQ(pagesOf(xml), "<page i=\"1\" width=\"3508\" height=\"2479\">");
+    EXPECT_EQ(graphicsOf(xml), greyBox);
+}
+
+TEST(PageTree, AFlatTreeOfThousandsOfPagesIsListedWhole)
+{
+    const int pageCount = 3000;
+    std::vector<std::string> objects{catalogue, "", greyBoxContent};
+    std::string kids;
+    for (int i = 0; i < pageCount; ++i) {
+        kids += std::to_string(objects.size() + 1) + " 0 R ";
+        objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 3 0 R >>");
+    }
+    objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pageCount) + " >>";
+    TempFolder folder;
+    writeFile(folder.file("in.pdf"), pdfFromObjects(objects, 1));
+    const DocumentFindings findings = analyseFile(folder.file("in.pdf"));
+    ASSERT_EQ(findings.pages.size(), static_cast<size_t>(pageCount));
+    EXPECT_EQ(findings.pages.back().number, pageCount);
+    EXPECT_EQ(findings.pages.back().rectangles.size(), 1u);
+}
+
+TEST(PageAnalysisLimits, ContentSharedByPagesIsCountedOnEachPageAgainstTheDocumentBudget)
+{
+    const std::string content = "0.85 g 216 48 127.2 93.6 re f\n" + std::string(100000, ' ');
+    std::vector<std::string> objects{catalogue, "<< /Type /Pages /Kids [4 0 R 5 0 R 6 0 R 7 0 R 8 0 R] /Count 5 >>",
+                                     "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream"};
+    for (int i = 0; i < 5; ++i) objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 3 0 R >>");
+    TempFolder folder;
+    writeFile(folder.file("in.pdf"), pdfFromObjects(objects, 1));
+    AnalysisLimits limits;
+    limits.maxDecodedBytes = 2 * content.size() + content.size() / 2;
+    const std::string xml = pageDescriptionXml(analyseFile(folder.file("in.pdf"), limits));
+    // The third page is read in part, its box first; the budget is then spent.
+    EXPECT_EQ(graphicsOf(xml), greyBox + greyBox + greyBox);
+    EXPECT_EQ(xml.find("<page i=\"4\""), std::string::npos);
+}
+
+TEST(PageAnalysisLimits, AFormIsCountedEachTimeItIsDrawnWhetherKeptOrNot)
+{
+    TestPdfBuilder pdf;
+    const int form = pdf.addStream("/Type /XObject /Subtype /Form /BBox [0 0 595 842]",
+                                   "0.85 g 216 48 127.2 93.6 re f\n" + std::string(10000, ' '));
+    std::string draws;
+    for (int i = 0; i < 1000; ++i) draws += "/Fm1 Do ";
+    pdf.addPage(draws, "<< /XObject << /Fm1 " + std::to_string(form) + " 0 R >> >>");
+    for (const size_t cache : {size_t(1) << 20, size_t(0)}) {
+        AnalysisLimits limits;
+        limits.maxDecodedBytes = 100000;
+        limits.maxCachedFormBytes = cache;
+        const std::string graphics = graphicsOf(describe(pdf, limits));
+        const size_t boxes = graphics.size() / greyBox.size();
+        EXPECT_GE(boxes, 9u) << "cache " << cache;
+        EXPECT_LE(boxes, 11u) << "cache " << cache;
+    }
+}
+
+TEST(PageAnalysis, ASourceThatIsNoRegularFileIsUnreadableAtOnce)
+{
+    TempFolder folder;
+    const std::string fifo = folder.file("source.pdf");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& path : {fifo, std::string("/dev/zero"), folder.path()}) {
+        const DocumentFindings findings = analyseFile(path);
+        EXPECT_FALSE(findings.readable) << path;
+        EXPECT_TRUE(findings.pages.empty()) << path;
+    }
+}
+
 // The zone that the reader finds in the description of a PDF, with the run's values.
 struct FoundZone {
     int32_t page = -1, width = -1, height = -1, left = -1, bottom = -1;
@@ -325,7 +512,7 @@ struct FoundZone {
 
 FoundZone zoneOf(const std::string& pdfPath)
 {
-    const std::string xml = pageDescriptionXml(analyseDocument(pdfPath, AnalysisDepth::Complete));
+    const std::string xml = pageDescriptionXml(analyseFile(pdfPath));
     FoundZone zone;
     XMLDOMParsingNodes(xml.c_str(), "#d9d9d9", "#d7", 530, 390, 25, &zone.page, &zone.width, &zone.height,
                        &zone.left, &zone.bottom);
@@ -395,8 +582,8 @@ TEST_F(OtherProducers, GhostscriptPageWithoutTextShowsNoText)
     writeFile(folder.file("graphics.ps"), "%!PS\n0.85 setgray 216 48 127.2 93.6 rectfill showpage\n");
     ASSERT_EQ(runShell("gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=pdfwrite -sOutputFile=" + folder.file("graphics.pdf") +
                        " " + folder.file("graphics.ps")).exitStatus, 0);
-    EXPECT_FALSE(analyseDocument(folder.file("graphics.pdf"), AnalysisDepth::TextOnly).drawsText());
-    EXPECT_TRUE(analyseDocument(folder.file("gs.pdf"), AnalysisDepth::TextOnly).drawsText());
+    EXPECT_FALSE(analyseFile(folder.file("graphics.pdf")).drawsText());
+    EXPECT_TRUE(analyseFile(folder.file("gs.pdf")).drawsText());
     EXPECT_EQ(zoneOf(folder.file("graphics.pdf")).page, 1);
 }
 

@@ -6,7 +6,7 @@
 #include <map>
 #include <random>
 
-#include "app/stamping/source_document.h"
+#include "pdf/document_loading.h"
 #include "pdf/pdf_full_load.h"
 #include "pdf/windowed_input_device.h"
 #include "tests/support/test_pdf_builder.h"
@@ -33,16 +33,18 @@ private:
     size_t width_;
 };
 
-// Every operation of the device, drawn at random, gives what PoDoFo's own device over a
-// std::istream of the same bytes gives, flags included: the parser's handling of damaged
-// files reads them.
-TEST(WindowedInputDevice, BehavesLikeTheLibrarysStreamDeviceOverTheSameBytes)
+// Every operation of the device, drawn at random, gives what PoDoFo's own file device over a
+// file of the same bytes gives, the end-of-file flag included: the parser's handling of
+// damaged files reads it.
+TEST(WindowedInputDevice, BehavesLikeTheLibrarysFileDeviceOverTheSameBytes)
 {
+    TempFolder folder;
     const std::string text = "%PDF-1.7\n1 0 obj << /Length 12 >> stream\nBT (abc) ET\nendstream endobj\n%%EOF";
     for (const std::string& bytes : {text, std::string("x"), std::string()}) {
+        writeFile(folder.file("same.pdf"), bytes);
         for (size_t width : {size_t{1}, size_t{7}, bytes.size() + 1}) {
             SCOPED_TRACE("size " + std::to_string(bytes.size()) + ", window " + std::to_string(width));
-            PoDoFo::PdfInputDevice reference(bytes.data(), bytes.size());
+            PoDoFo::PdfInputDevice reference(folder.file("same.pdf").c_str());
             WindowedInputDevice device(std::make_unique<NarrowWindow>(bytes, width));
             std::mt19937 random(static_cast<unsigned>(width * 31 + bytes.size()));
             const auto size = static_cast<int>(bytes.size());
@@ -56,8 +58,18 @@ TEST(WindowedInputDevice, BehavesLikeTheLibrarysStreamDeviceOverTheSameBytes)
                     const std::ios_base::seekdir from[] = {std::ios_base::beg, std::ios_base::cur, std::ios_base::end};
                     const std::ios_base::seekdir dir = from[random() % 3];
                     const std::streamoff offset = static_cast<int>(random() % (2 * size + 5)) - size - 2;
-                    device.Seek(offset, dir);
-                    reference.Seek(offset, dir);
+                    bool ourFailure = false, theirFailure = false;
+                    try {
+                        device.Seek(offset, dir);
+                    } catch (const PoDoFo::PdfError&) {
+                        ourFailure = true;
+                    }
+                    try {
+                        reference.Seek(offset, dir);
+                    } catch (const PoDoFo::PdfError&) {
+                        theirFailure = true;
+                    }
+                    EXPECT_EQ(ourFailure, theirFailure);
                     break;
                 }
                 case 4: {
@@ -77,7 +89,6 @@ TEST(WindowedInputDevice, BehavesLikeTheLibrarysStreamDeviceOverTheSameBytes)
                 default: break;
                 }
                 ASSERT_EQ(device.Eof(), reference.Eof());
-                ASSERT_EQ(device.Bad(), reference.Bad());
             }
         }
     }
@@ -135,7 +146,7 @@ TEST(SourceDocument, ReadsTheObjectsTheLibraryReadsFromTheFile)
         PoDoFo::PdfMemDocument reference;
         reference.Load(path.c_str());
         const auto expected = objectsOf(reference);
-        const auto document = loadSourceDocument(path);
+        const auto document = loadDocumentFromFile(path);
         EXPECT_EQ(document->GetPageCount(), 200);
         EXPECT_TRUE(objectsOf(*document) == expected);
     }
