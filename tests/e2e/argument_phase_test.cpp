@@ -1,27 +1,17 @@
 #include <gtest/gtest.h>
 
+#include "tests/support/expected_messages.h"
 #include "tests/support/test_support.h"
 
 using namespace testsupport;
 
 namespace {
 
-const std::string error0001 = "\n     * ERREUR 0001 : arguments d'appel incorrects\n";
+using expected::error0001;
+using expected::error0002;
 
-std::string error0002(const std::string& shown)
-{
-    return "\n     * ERREUR 0002 : mode de signature " + shown + " non pris en charge \n";
-}
-
-const std::string banner =
-    "\n"
-    "##########################################################\n"
-    "#####                                                #####\n"
-    "#####   Tessalograph PRODUCTION                      #####\n"
-    "#####   version 1.2                                  #####\n"
-    "#####                                                #####\n"
-    "##########################################################\n\n"
-    "\n--- parametres utilises ---\n";
+// What every run that passes the argument phase prints first.
+const std::string bannerAndParametersHeader = expected::banner + expected::parametersHeader;
 
 std::vector<std::string> tenArguments(const std::string& mode)
 {
@@ -83,38 +73,35 @@ TEST(ArgumentPhase, ModeReadsWithBlanksSignAndLeadingZero)
 {
     for (const std::string mode : {" 1 ", "+1", "01"}) {
         const RunResult result = runProgram(programPath(), tenArguments(mode));
-        EXPECT_EQ(result.out.rfind(banner + "         > signature simple (mode 1 )", 0), 0u) << mode;
+        EXPECT_EQ(result.out.rfind(bannerAndParametersHeader + expected::startOf(expected::simpleMode, " d'un"), 0), 0u)
+            << mode;
     }
 }
 
 TEST(ArgumentPhase, Mode1IgnoresPinKeyIndexOutsideTheTable)
 {
     const RunResult result = runProgram(programPath(), withArgument(tenArguments("1"), 6, "25"));
-    EXPECT_EQ(result.out.rfind(banner, 0), 0u) << result.out;
+    EXPECT_EQ(result.out.rfind(bannerAndParametersHeader, 0), 0u) << result.out;
 }
 
 TEST(ArgumentPhase, BannerAndParameterLinesInMode1)
 {
     const RunResult result = runProgram(programPath(), tenArguments("1"));
-    const std::string expected = banner +
-        "         > signature simple (mode 1 ) d'un fichier Pdf (pas de certificat electronique)\n"
-        "         > fichier Pdf a signer                             : /nonexistent/in.pdf\n"
-        "         > fichier Pdf resultat                             : /nonexistent/out.pdf\n";
-    EXPECT_EQ(result.out.substr(0, expected.size()), expected);
+    const std::string start = bannerAndParametersHeader + expected::simpleMode +
+                              expected::sourceParameter("/nonexistent/in.pdf") +
+                              expected::destinationParameter("/nonexistent/out.pdf");
+    EXPECT_EQ(result.out.substr(0, start.size()), start);
     EXPECT_EQ(result.out.find("motif"), std::string::npos);
 }
 
 TEST(ArgumentPhase, BannerAndParameterLinesInMode0)
 {
     const RunResult result = runProgram(programPath(), tenArguments("0"));
-    const std::string expected = banner +
-        "         > signature a valeur probante (mode 0) en 2 etapes d'un fichier Pdf a l'aide d'un dispositif "
-        "cryptographique (cle USB, carte a puce...)\n"
-        "         > fichier Pdf a signer                             : /nonexistent/in.pdf\n"
-        "         > fichier Pdf resultat                             : /nonexistent/out.pdf\n"
-        "         > motif signature                                  : motif\n"
-        "         > lieu signature                                   : lieu\n";
-    EXPECT_EQ(result.out.substr(0, expected.size()), expected);
+    const std::string start = bannerAndParametersHeader + expected::probativeMode +
+                              expected::sourceParameter("/nonexistent/in.pdf") +
+                              expected::destinationParameter("/nonexistent/out.pdf") +
+                              expected::reasonParameter("motif") + expected::locationParameter("lieu");
+    EXPECT_EQ(result.out.substr(0, start.size()), start);
     EXPECT_EQ(result.out.find("1234"), std::string::npos) << "the PIN is never shown";
 }
 

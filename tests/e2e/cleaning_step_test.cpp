@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <filesystem>
 
-#include "tests/support/cleaning_messages.h"
+#include "tests/support/expected_messages.h"
 #include "tests/support/test_support.h"
 
 using namespace testsupport;
@@ -88,7 +88,7 @@ TEST_P(ToolFaults, EndTheRunAndLeaveTheStampedFile)
     EXPECT_EQ(result.exitStatus, c.exitStatus) << result.out;
     EXPECT_TRUE(endsWith(result.out, c.outEnd)) << result.out;
     const bool progressShown = !c.quiet && c.folderNamedMutool;  // only once the tool is found
-    EXPECT_EQ(result.out.find(cleaningProgressLine) != std::string::npos, progressShown) << result.out;
+    EXPECT_EQ(result.out.find(expected::cleaningProgress) != std::string::npos, progressShown) << result.out;
     EXPECT_GE(result.elapsedMs, testPauseMs()) << "every error pauses";
     EXPECT_TRUE(fileExists(run.interPath()));
     EXPECT_FALSE(fileExists(run.cleanPath()));
@@ -96,10 +96,10 @@ TEST_P(ToolFaults, EndTheRunAndLeaveTheStampedFile)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ToolFaults,
-    ::testing::Values(ToolCase{"missing", false, false, 101, cleaningToolMissing},
-                      ToolCase{"missingQuiet", true, false, 101, cleaningToolMissing},
-                      ToolCase{"folder", false, true, 53, cleaningProgressLine + cleaningStartFailed(EACCES)},
-                      ToolCase{"folderQuiet", true, true, 53, cleaningStartFailed(EACCES)}),
+    ::testing::Values(ToolCase{"missing", false, false, 101, expected::error0101},
+                      ToolCase{"missingQuiet", true, false, 101, expected::error0101},
+                      ToolCase{"folder", false, true, 53, expected::cleaningProgress + expected::error0053(EACCES)},
+                      ToolCase{"folderQuiet", true, true, 53, expected::error0053(EACCES)}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CleaningTool, ThatFailsWithoutOutputLetsTheRunGoOnToItsLaterError)
@@ -110,9 +110,10 @@ TEST(CleaningTool, ThatFailsWithoutOutputLetsTheRunGoOnToItsLaterError)
 
     const RunResult result = run.run();
     EXPECT_EQ(result.exitStatus, 99) << result.out;
-    const size_t progress = result.out.find(cleaningProgressLine);
+    const size_t progress = result.out.find(expected::cleaningProgress);
     ASSERT_NE(progress, std::string::npos) << result.out;
-    EXPECT_NE(result.out.find("\n     * ERREUR 0099 : ", progress), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find(expected::startOf(expected::error0099Start, "exception"), progress), std::string::npos)
+        << result.out;
     EXPECT_FALSE(fileExists(run.cleanPath()));
 }
 
@@ -124,7 +125,7 @@ TEST(CleaningTool, RewritesTheStampedFileIntoACompletePdfShowingTheStamp)
     fs::create_symlink(fs::read_symlink(programFolder() + "mutool"), run.toolPath());
 
     const RunResult result = run.run();
-    EXPECT_NE(result.out.find(cleaningProgressLine), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find(expected::cleaningProgress), std::string::npos) << result.out;
     EXPECT_EQ(result.exitStatus, 99) << "no token answers the thumbprint\n" << result.out;
     ASSERT_TRUE(fileExists(run.cleanPath())) << result.out;
     const RunResult check = runProgram("qpdf", {"--check", run.cleanPath()});

@@ -3,17 +3,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/expected_messages.h"
 #include "tests/support/rijndael_reference.h"
 #include "tests/support/test_support.h"
 
 using namespace testsupport;
 
 namespace {
-
-const std::string error0001 = "\n     * ERREUR 0001 : arguments d'appel incorrects\n";
-const std::string pinError = "\n     * ERREUR 0016 : le pincode doit comporter 4 chiffres\n";
-const std::string decryptedPinError = "\n     * ERREUR 0016 : le pincode decrypte doit comporter 4 chiffres\n";
-const std::string bannerStart = "\n##########################################################\n";
 
 const std::string thumbprint = "3a7f09c2d4e5b6a78190f1e2d3c4b5a697887766";
 
@@ -66,16 +62,16 @@ TEST_P(EveryKey, DecryptsValuesEncryptedByLibmcrypt)
     const std::string encryptedPin = encryptCredential("4321", testKey(key), testCipherIV());
 
     const RunResult mode1 = run(arguments("1", encryptedThumbprint, key, "", -1));
-    EXPECT_TRUE(startsWith(mode1.out, bannerStart)) << mode1.out;
+    EXPECT_TRUE(startsWith(mode1.out, expected::bannerFirstLine)) << mode1.out;
 
     const RunResult mode0 = run(arguments("0", encryptedThumbprint, key, encryptedPin, key));
-    EXPECT_TRUE(startsWith(mode0.out, bannerStart)) << mode0.out;
+    EXPECT_TRUE(startsWith(mode0.out, expected::bannerFirstLine)) << mode0.out;
     EXPECT_EQ(mode0.out.find("4321"), std::string::npos);
 
     // Under the next key the PIN decrypts to arbitrary text, which the PIN test refuses.
     const RunResult wrongKey = run(arguments("0", encryptedThumbprint, key, encryptedPin, (key + 1) % 20));
-    EXPECT_TRUE(startsWith(wrongKey.out, "\n     * ERREUR 0016 : le pincode ")) << wrongKey.out;
-    EXPECT_EQ(wrongKey.out.find(bannerStart), std::string::npos);
+    EXPECT_TRUE(startsWith(wrongKey.out, expected::startOf(expected::error0016, "doit"))) << wrongKey.out;
+    EXPECT_EQ(wrongKey.out.find(expected::bannerFirstLine), std::string::npos);
     EXPECT_EQ(wrongKey.exitStatus, 16);
 }
 
@@ -97,7 +93,7 @@ TEST_P(DecryptedPins, AreTestedBeforeTheBanner)
     const std::string pin = encryptCredential(c.plaintext, testKey(7), testCipherIV());
     const RunResult result = run(arguments("0", "ABCD", -1, pin, 7));
     if (c.expectedOut.empty()) {
-        EXPECT_TRUE(startsWith(result.out, bannerStart)) << result.out;
+        EXPECT_TRUE(startsWith(result.out, expected::bannerFirstLine)) << result.out;
     } else {
         EXPECT_EQ(result.out, c.expectedOut);
         EXPECT_EQ(result.exitStatus, 16);
@@ -111,15 +107,17 @@ INSTANTIATE_TEST_SUITE_P(
                       PinCase{"followedByLf", "0815\n", ""}, PinCase{"afterAByteOrderMark", "\xEF\xBB\xBF" "0815", ""},
                       PinCase{"nulInside", std::string("0815\0" "99", 7), ""},
                       PinCase{"twoBlocks", "0815\n" + std::string(40, 'x'), ""},
-                      PinCase{"fiveDigits", "12345", pinError}, PinCase{"fourLetters", "abcd", decryptedPinError},
-                      PinCase{"minusAndThreeDigits", "-123", pinError},
-                      PinCase{"lineEndFirst", "\r\n0815", pinError}, PinCase{"emptyValue", "", pinError}),
+                      PinCase{"fiveDigits", "12345", expected::error0016},
+                      PinCase{"fourLetters", "abcd", expected::error0016Decrypted},
+                      PinCase{"minusAndThreeDigits", "-123", expected::error0016},
+                      PinCase{"lineEndFirst", "\r\n0815", expected::error0016},
+                      PinCase{"emptyValue", "", expected::error0016}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(EncryptedCredentials, EmptyEncryptedPinGivesThePlainPinError)
 {
     const RunResult result = run(arguments("0", "ABCD", -1, "", 0));
-    EXPECT_EQ(result.out, pinError);
+    EXPECT_EQ(result.out, expected::error0016);
     EXPECT_EQ(result.exitStatus, 16);
 }
 
@@ -146,14 +144,14 @@ TEST_F(EncryptedCredentials, MissingOrMalformedSettingsEndWithError0001)
                  {"KeyTable entry of 15 characters", shortKey, 3}};
     for (const auto& c : cases) {
         const RunResult result = run(arguments("1", encrypted, c.key, "", -1), c.settings);
-        EXPECT_EQ(result.out, error0001) << c.name;
+        EXPECT_EQ(result.out, expected::error0001) << c.name;
         EXPECT_EQ(result.exitStatus, 1) << c.name;
     }
 
     // The other entries of that table still serve.
     const RunResult otherKey = run(arguments("1", encryptCredential(thumbprint, testKey(4), testCipherIV()), 4, "", -1),
                                    shortKey);
-    EXPECT_TRUE(startsWith(otherKey.out, bannerStart)) << otherKey.out;
+    EXPECT_TRUE(startsWith(otherKey.out, expected::bannerFirstLine)) << otherKey.out;
 }
 
 TEST_F(EncryptedCredentials, Base64WithWhiteSpaceOrPartialBlocksIsRefused)
@@ -162,7 +160,7 @@ TEST_F(EncryptedCredentials, Base64WithWhiteSpaceOrPartialBlocksIsRefused)
     for (const std::string& bad : {encrypted.substr(0, 20) + " " + encrypted.substr(20), encrypted + "\n",
                                   encodeBase64(std::string(16, 'x')), encodeBase64(std::string(33, 'x'))}) {
         const RunResult result = run(arguments("1", bad, 0, "", -1));
-        EXPECT_EQ(result.out, error0001) << bad;
+        EXPECT_EQ(result.out, expected::error0001) << bad;
         EXPECT_EQ(result.exitStatus, 1);
     }
 }

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "tests/support/expected_messages.h"
 #include "tests/support/stamp_fixtures.h"
 #include "tests/support/test_support.h"
 
@@ -12,8 +13,6 @@ namespace fs = std::filesystem;
 // nothing of it left, neither a cut file nor an unfinished one.
 
 namespace {
-
-const std::string error0052 = "\n     * ERREUR 0052 : anomalie lors de la sauvegarde du fichier PDF de destination ";
 
 enum class Limit {
     FullFileSystem,  // a 16 KB tmpfs
@@ -68,7 +67,7 @@ TEST_P(WriteThatDoesNotFit, EndsWithError0052AndLeavesNothing)
 
     const std::string written = GetParam().mode == "1" ? destination : out + "/inter.pdf";
     EXPECT_EQ(run.exitStatus, 52) << run.out;
-    const std::string message = error0052 + written + " \n";
+    const std::string message = expected::error0052(written);
     EXPECT_EQ(run.out.substr(run.out.size() - std::min(run.out.size(), message.size())), message) << run.out;
     EXPECT_TRUE(fs::is_empty(out)) << "no cut file, no unfinished file";
 }

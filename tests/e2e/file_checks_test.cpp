@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "tests/support/expected_messages.h"
 #include "tests/support/test_support.h"
 
 using namespace testsupport;
@@ -112,13 +113,6 @@ std::vector<std::string> runArguments(const std::string& mode, const std::string
     return args;
 }
 
-std::string message(int number, const std::string& text)
-{
-    char code[8];
-    std::snprintf(code, sizeof code, "%04d", number);
-    return "\n     * ERREUR " + std::string(code) + " : " + text + "\n";
-}
-
 size_t occurrences(const std::string& text, const std::string& part)
 {
     size_t count = 0;
@@ -173,74 +167,64 @@ const std::string longFolder(300, 'd');
 INSTANTIATE_TEST_SUITE_P(
     Order, FileChecks,
     ::testing::Values(
-        CheckCase{"emptySourceAndDestination", "1", "", "", std::nullopt, 3,
-                  message(3, "nom fichier PDF source vide")},
-        CheckCase{"emptyDestination", "1", "@/in.pdf", "", std::nullopt, 4,
-                  message(4, "nom fichier PDF destination vide")},
-        CheckCase{"emptyImageBeforeEveryLaterCheck", "1", "@/in.doc", "@/missing/out.pdf", "", 5,
-                  message(5, "nom fichier signature JPG vide")},
+        CheckCase{"emptySourceAndDestination", "1", "", "", std::nullopt, 3, expected::error0003},
+        CheckCase{"emptyDestination", "1", "@/in.pdf", "", std::nullopt, 4, expected::error0004},
+        CheckCase{"emptyImageBeforeEveryLaterCheck", "1", "@/in.doc", "@/missing/out.pdf", "", 5, expected::error0005},
         CheckCase{"sourceDoubleSuffix", "1", "@/in.pdf.bak", "@/out/new.pdf", std::nullopt, 6,
-                  message(6, "extension .bak du fichier PDF source (extension PDF attendue)")},
-        CheckCase{"sourceWithoutExtension", "1", "@/in", "@/out/new.pdf", std::nullopt, 6,
-                  message(6, "extension  du fichier PDF source (extension PDF attendue)")},
+                  expected::error0006(".bak")},
+        CheckCase{"sourceWithoutExtension", "1", "@/in", "@/out/new.pdf", std::nullopt, 6, expected::error0006("")},
         CheckCase{"sourceDotOnlyInFolder", "1", "@/folder.pdf/in", "@/out/new.pdf", std::nullopt, 6,
-                  message(6, "extension  du fichier PDF source (extension PDF attendue)")},
+                  expected::error0006("")},
         CheckCase{"sourceEndsInBackslash", "1", "@/in.pdf\\", "@/out/new.pdf", std::nullopt, 6,
-                  message(6, "extension  du fichier PDF source (extension PDF attendue)")},
+                  expected::error0006("")},
         CheckCase{"destinationExtensionBeforeImageExtension", "1", "@/in.pdf", "@/out/new.txt", "@/sig.png", 7,
-                  message(7, "extension .txt du fichier PDF detination (extension PDF attendue)")},
-        CheckCase{"imagePng", "1", "@/missing.PDF", "@/out/new.pdf", "@/sig.png", 8,
-                  message(8, "extension .png du fichier signature non conforme (JPG ou JPEG attendue)")},
-        CheckCase{"imageJpe", "1", "@/in.pdf", "@/out/new.pdf", "@/sig.jpe", 8,
-                  message(8, "extension .jpe du fichier signature non conforme (JPG ou JPEG attendue)")},
+                  expected::error0007(".txt")},
+        CheckCase{"imagePng", "1", "@/missing.PDF", "@/out/new.pdf", "@/sig.png", 8, expected::error0008(".png")},
+        CheckCase{"imageJpe", "1", "@/in.pdf", "@/out/new.pdf", "@/sig.jpe", 8, expected::error0008(".jpe")},
         CheckCase{"sourceMissingCapitalExtension", "1", "@/missing.PDF", "@/missing/new.pdf", std::nullopt, 9,
-                  message(9, "PDF source @/missing.PDF non trouve")},
+                  expected::error0009("@/missing.PDF")},
         CheckCase{"sourceMissingShownByteForByte", "1", "@/-mi ss'\"$(touch pwned)\n\xff.pdf", "@/out/new.pdf",
-                  std::nullopt, 9, message(9, "PDF source @/-mi ss'\"$(touch pwned)\n\xff.pdf non trouve")},
+                  std::nullopt, 9, expected::error0009("@/-mi ss'\"$(touch pwned)\n\xff.pdf")},
         CheckCase{"sourceNameTooLongForTheSystem", "1", "@/" + longName + ".pdf", "@/out/new.pdf", std::nullopt, 9,
-                  message(9, "PDF source @/" + longName + ".pdf non trouve")},
-        CheckCase{"destinationBareName", "1", "@/in.pdf", "out.pdf", std::nullopt, 10,
-                  message(10, "repertoire du PDF destination  non trouve")},
+                  expected::error0009("@/" + longName + ".pdf")},
+        CheckCase{"destinationBareName", "1", "@/in.pdf", "out.pdf", std::nullopt, 10, expected::error0010("")},
         CheckCase{"destinationUnderCurrentRoot", "1", "@/in.pdf", "\\out.pdf", std::nullopt, 10,
-                  message(10, "repertoire du PDF destination  non trouve")},
+                  expected::error0010("")},
         CheckCase{"destinationFolderMissingKeepsItsSlash", "1", "@/in.pdf", "@/missing/new.pdf", "@/missing.jpg", 10,
-                  message(10, "repertoire du PDF destination @/missing/ non trouve")},
+                  expected::error0010("@/missing/")},
         CheckCase{"destinationFolderLosesTrailingBackslashes", "1", "@/in.pdf", "@/missing\\\\\\new.pdf",
-                  std::nullopt, 10, message(10, "repertoire du PDF destination @/missing non trouve")},
+                  std::nullopt, 10, expected::error0010("@/missing")},
         CheckCase{"destinationFolderPartTooLong", "1", "@/in.pdf", "@/" + longFolder + "/new.pdf", std::nullopt, 10,
-                  message(10, "repertoire du PDF destination  non trouve")},
+                  expected::error0010("")},
         CheckCase{"sourceFolderNamedPdfIsPresent", "1", "@/folder.pdf", "@/out/new.pdf", "@/missing.JPEG", 11,
-                  message(11, "imagette signature @/missing.JPEG non trouve")},
+                  expected::error0011("@/missing.JPEG")},
         CheckCase{"destinationWithExtensionOnly", "1", "@/in.pdf", "@/out/.pdf", "@/" + longName + ".jpg", 11,
-                  message(11, "imagette signature @/" + longName + ".jpg non trouve")},
-        CheckCase{"destinationIsAFolder", "1", "@/in.pdf", "@/dest.pdf", "@/sig.JpG", 12,
-                  message(12, "le repertoire de sortie n'a pas de droits d'ecriture (@/)")},
+                  expected::error0011("@/" + longName + ".jpg")},
+        CheckCase{"destinationIsAFolder", "1", "@/in.pdf", "@/dest.pdf", "@/sig.JpG", 12, expected::error0012("@/")},
         CheckCase{"destinationNameTooLongForTheSystem", "1", "@/in.pdf", "@/out/" + longName + ".pdf", std::nullopt,
-                  12, message(12, "le repertoire de sortie n'a pas de droits d'ecriture (@/out/)")},
+                  12, expected::error0012("@/out/")},
         CheckCase{"destinationReadOnly", "1", "@/in.pdf", "@/out/locked.pdf", std::nullopt, 12,
-                  message(12, "le repertoire de sortie n'a pas de droits d'ecriture (@/out/)"), true},
+                  expected::error0012("@/out/"), true},
         CheckCase{"folderRefusesNewFiles", "1", "@/in.pdf", "@/ro/new.pdf", std::nullopt, 12,
-                  message(12, "le repertoire de sortie n'a pas de droits d'ecriture (@/ro/)"), true},
+                  expected::error0012("@/ro/"), true},
         CheckCase{"readOnlySourceAsDestinationFailsTheProbeFirst", "1", "@/in.pdf", "@/in.pdf", std::nullopt, 12,
-                  message(12, "le repertoire de sortie n'a pas de droits d'ecriture (@/)"), true},
+                  expected::error0012("@/"), true},
         CheckCase{"destinationDiffersOnlyInCase", "1", "@/in.pdf", "@/IN.pdf", std::nullopt, 13,
-                  message(13, "les fichiers PDF source et destination ne peuvent avoir le meme nom (@/IN.pdf)")},
+                  expected::error0013("@/IN.pdf")},
         CheckCase{"sameFileRelativeAndAbsolute", "1", "in.pdf", "@/in.pdf", std::nullopt, 13,
-                  message(13, "les fichiers PDF source et destination ne peuvent avoir le meme nom (@/in.pdf)"),
-                  false, "ABCD", "1234", true},
+                  expected::error0013("@/in.pdf"), false, "ABCD", "1234", true},
         CheckCase{"sameFileThroughLinkedFolder", "1", "@/in.pdf", "@/self/in.pdf", std::nullopt, 13,
-                  message(13, "les fichiers PDF source et destination ne peuvent avoir le meme nom (@/self/in.pdf)")},
+                  expected::error0013("@/self/in.pdf")},
         CheckCase{"sameFileByHardLink", "0", "@/in.pdf", "@/out/hard.pdf", std::nullopt, 13,
-                  message(13, "les fichiers PDF source et destination ne peuvent avoir le meme nom (@/out/hard.pdf)"),
-                  false, "", ""},
+                  expected::error0013("@/out/hard.pdf"), false, "", ""},
         CheckCase{"mode0SourceMissingBeforeEmptyPin", "0", "@/missing.pdf", "@/out/new.pdf", std::nullopt, 9,
-                  message(9, "PDF source @/missing.pdf non trouve"), false, "ABCD", ""},
+                  expected::error0009("@/missing.pdf"), false, "ABCD", ""},
         CheckCase{"mode0CredentialsAfterChecksKeepOldDestination", "0", "@/in.pdf", "@/out/old.pdf", std::nullopt, 14,
-                  message(14, "l'empreinte de la cle cryptographique ne peut etre vide"), false, "", ""},
+                  expected::error0014, false, "", ""},
         CheckCase{"mode0EmptyPin", "0", "@/in.pdf", "@/out/old.pdf", std::nullopt, 15,
-                  message(15, "le pincode ne peut etre vide"), false, "ABCD", ""},
+                  expected::error0015, false, "ABCD", ""},
         CheckCase{"mode0PinInClearNotANumber", "0", "@/in.pdf", "@/out/new.pdf", std::nullopt, 16,
-                  message(16, "le pincode doit comporter 4 chiffres"), false, "ABCD", "abcd"}),
+                  expected::error0016, false, "ABCD", "abcd"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A source or destination that is one of the work files would be deleted by the run's own
@@ -249,20 +233,15 @@ INSTANTIATE_TEST_SUITE_P(
     WorkFileNames, FileChecks,
     ::testing::Values(
         CheckCase{"destinationIsInterPdf", "1", "@/in.pdf", "@/out/inter.pdf", std::nullopt, 13,
-                  message(13, "les fichiers PDF source et destination ne peuvent porter le nom d'un fichier de "
-                              "travail (@/out/inter.pdf)")},
+                  expected::error0013WorkFile("@/out/inter.pdf")},
         CheckCase{"destinationIsCleanPdfInCapitals", "0", "@/in.pdf", "@/out/CLEAN.PDF", std::nullopt, 13,
-                  message(13, "les fichiers PDF source et destination ne peuvent porter le nom d'un fichier de "
-                              "travail (@/out/CLEAN.PDF)")},
+                  expected::error0013WorkFile("@/out/CLEAN.PDF")},
         CheckCase{"missingDestinationNamedInter", "1", "@/in.pdf", "@/inter.pdf", std::nullopt, 13,
-                  message(13, "les fichiers PDF source et destination ne peuvent porter le nom d'un fichier de "
-                              "travail (@/inter.pdf)")},
+                  expected::error0013WorkFile("@/inter.pdf")},
         CheckCase{"sourceIsTheStaleInter", "1", "@/out/inter.pdf", "@/out/new.pdf", std::nullopt, 13,
-                  message(13, "les fichiers PDF source et destination ne peuvent porter le nom d'un fichier de "
-                              "travail (@/out/inter.pdf)")},
+                  expected::error0013WorkFile("@/out/inter.pdf")},
         CheckCase{"sourceLinksToTheStaleClean", "1", "@/cleanLink.pdf", "@/out/new.pdf", std::nullopt, 13,
-                  message(13, "les fichiers PDF source et destination ne peuvent porter le nom d'un fichier de "
-                              "travail (@/cleanLink.pdf)")}),
+                  expected::error0013WorkFile("@/cleanLink.pdf")}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FileChecksDefaultImage, MissingDefaultImageShowsItsFullPath)
@@ -272,9 +251,9 @@ TEST(FileChecksDefaultImage, MissingDefaultImageShowsItsFullPath)
     const RunResult result =
         runProgram(copy.program(), runArguments("1", scene.at("in.pdf"), scene.at("out/new.pdf"), std::nullopt));
     EXPECT_EQ(result.exitStatus, 11);
-    const std::string expected = message(11, "imagette signature " + copy.path() + "signature_image.jpg non trouve");
-    ASSERT_GE(result.out.size(), expected.size());
-    EXPECT_EQ(result.out.substr(result.out.size() - expected.size()), expected);
+    const std::string message = expected::error0011(copy.path() + "signature_image.jpg");
+    ASSERT_GE(result.out.size(), message.size());
+    EXPECT_EQ(result.out.substr(result.out.size() - message.size()), message);
 }
 
 // Runs that pass every check: whatever the later steps make of them, the source and every

@@ -3,6 +3,7 @@
 #include <regex>
 #include <sstream>
 
+#include "tests/support/expected_messages.h"
 #include "tests/support/pdf_inspection.h"
 #include "tests/support/raw_pdf.h"
 #include "tests/support/rijndael_reference.h"
@@ -19,26 +20,16 @@ using namespace testsupport;
 
 namespace {
 
-const std::string header = "\n--- signature probante Etape 2 : apposition certificat ---\n";
-const std::string progress = "     * apposition du certificat et ecriture du fichier PDF certifie\n";
-const std::string signingTime = "     * temps signature probante (mode 0) ";
-const std::string error0099 = "\n     * ERREUR 0099 : exception lors de l'apposition du certificat eletronique ";
-const std::string zoneTimeLine = "     * temps de recherche de la zone a signer ";
-const std::string listHeader = "\nDigital certificates\nSelect the digital certificate\n";
+using expected::certificateFound;
+using expected::error0099Start;
+using expected::warning0002;
+const std::string& header = expected::certificationHeader;
+const std::string& progress = expected::certifying;
+const std::string& signingTime = expected::probativeSigningTimeStart;
+const std::string& listHeader = expected::certificateListHeader;
 const std::string unknownThumbprint = "00112233445566778899AABBCCDDEEFF00112233";
 const std::string text = "BT /F1 12 Tf 72 700 Td (Contrat) Tj ET\n";
 const std::string greyBox = "0.85 g 216 48 127.2 93.6 re f\n";  // the zone: page 2, 900 200 530 390
-
-std::string reportLine(const std::string& thumbprint, const std::string& name)
-{
-    return "     * certificat trouve en magasin pour l'empreinte [" + thumbprint + "] : " + name + "\n";
-}
-
-std::string warning0002(const std::string& thumbprint)
-{
-    return "\n     * WARNING 0002 : certificat non trouve en magasin pour l'empreinte [" + thumbprint +
-           "]\n       Veuillez choisir dans la liste proposee\n";
-}
 
 bool endsWith(const std::string& text, const std::string& end)
 {
@@ -243,10 +234,11 @@ TEST_F(Mode0, ThumbprintFoundSignsInTheZoneWithATimeStamp)
 {
     const RunResult result = run(token.rsaThumbprint, "1");
     EXPECT_EQ(result.exitStatus, 0) << result.out;
-    EXPECT_NE(result.out.find(header + reportLine(token.rsaThumbprint, "Test Signer RSA") + progress + signingTime),
-              std::string::npos)
+    EXPECT_NE(
+        result.out.find(header + certificateFound(token.rsaThumbprint, "Test Signer RSA") + progress + signingTime),
+        std::string::npos)
         << result.out;
-    EXPECT_TRUE(endsWith(result.out, " signe avec apposition d'un certificat!\n")) << result.out;
+    EXPECT_TRUE(endsWith(result.out, expected::signedWithCertificateEnd)) << result.out;
     expectValidSignedFile(true, "Test Signer RSA");
     expectWorkFilesRemoved();
 
@@ -264,7 +256,7 @@ TEST_F(Mode0, EncryptedThumbprintWithoutZoneSignsOnPageOneWithoutTimeStamp)
     const std::string encrypted = encryptCredential(token.ecdsaThumbprint, testKey(6), testCipherIV());
     const RunResult result = run(encrypted, "0", "", programPath(), "1234", "6");
     EXPECT_EQ(result.exitStatus, 255) << "warning 0001 of the zone search\n" << result.out;
-    EXPECT_NE(result.out.find(header + reportLine(token.ecdsaThumbprint, "Test Signer ECDSA") + progress),
+    EXPECT_NE(result.out.find(header + certificateFound(token.ecdsaThumbprint, "Test Signer ECDSA") + progress),
               std::string::npos)
         << result.out;
     expectValidSignedFile(false, "Test Signer ECDSA");
@@ -339,7 +331,7 @@ TEST_F(Mode0, AlreadySignedSourcesAreRefusedInBothModes)
                 programPath(), {mode, signedSource, again, token.rsaThumbprint, "-1", "1234", "-1", "0", "motif", "lieu"},
                 options);
             EXPECT_EQ(result.exitStatus, 99) << signedSource << " mode " << mode << "\n" << result.out;
-            EXPECT_NE(result.out.find(error0099 + "le fichier PDF source est deja signe (une signature electronique)"),
+            EXPECT_NE(result.out.find(expected::error0099(expected::alreadySignedStart("une signature electronique"))),
                       std::string::npos)
                 << result.out;
             EXPECT_FALSE(fileExists(again));
@@ -378,15 +370,16 @@ TEST_F(Mode0, BusyTokenIsReadAgainAndUnreadableTokenIsAnError)
     extraEnv = {{"TESSALOGRAPH_PKCS11_FAULT", "busy:2"}};
     const RunResult busy = run(token.rsaThumbprint, "0");
     EXPECT_EQ(busy.exitStatus, 0) << busy.out;
-    EXPECT_NE(busy.out.find(header + reportLine(token.rsaThumbprint, "Test Signer RSA")), std::string::npos) << busy.out;
+    EXPECT_NE(busy.out.find(header + certificateFound(token.rsaThumbprint, "Test Signer RSA")), std::string::npos)
+        << busy.out;
     EXPECT_EQ(signatureProblems(destination(), token.nssDatabase), "");
 
     extraEnv = {{"TESSALOGRAPH_PKCS11_FAULT", "unreadable"}};
     const RunResult unreadable = run(token.rsaThumbprint, "0", "1\n");
     EXPECT_EQ(unreadable.exitStatus, 99) << unreadable.out;
     EXPECT_EQ(unreadable.out.find("WARNING 0002"), std::string::npos) << unreadable.out;
-    EXPECT_TRUE(endsWith(unreadable.out, header + error0099 + "le jeton [tessalograph-test] ne peut pas etre lu (CKR 0x00000030)"))
-        << unreadable.out;
+    const std::string reason = expected::tokenUnreadable("tessalograph-test", "CKR 0x00000030");
+    EXPECT_TRUE(endsWith(unreadable.out, header + expected::error0099(reason))) << unreadable.out;
 }
 
 // Not in the store: warning 0002, then the list on standard output and the choice read from
@@ -398,10 +391,10 @@ TEST_F(Mode0, UnknownThumbprintWarns0002ThenSignsWithTheCertificateChosen)
     const size_t warned = noChoice.out.find(header + warning0002(unknownThumbprint) + listHeader);
     EXPECT_NE(warned, std::string::npos) << noChoice.out;
     EXPECT_EQ(noChoice.out.find("certificat trouve en magasin"), std::string::npos);
-    const size_t failed = noChoice.out.rfind(error0099);
+    const size_t failed = noChoice.out.rfind(error0099Start);
     ASSERT_NE(failed, std::string::npos) << noChoice.out;
-    EXPECT_GT(noChoice.out.size(), failed + error0099.size()) << "the engine's own message follows";
-    EXPECT_EQ(noChoice.out.find('\n', failed + error0099.size()), std::string::npos) << "no line end after it";
+    EXPECT_GT(noChoice.out.size(), failed + error0099Start.size()) << "the engine's own message follows";
+    EXPECT_EQ(noChoice.out.find('\n', failed + error0099Start.size()), std::string::npos) << "no line end after it";
     EXPECT_FALSE(fileExists(destination()));
 
     // The number the list gives the RSA signer.
@@ -428,7 +421,8 @@ TEST_F(Mode0, WithoutAModuleSettingSignsThroughTheModulesTheSystemRegisters)
     writeTestSettings(work.file("tessalograph.ini"), "TimeStampServerUrl = " + tsa->url() + "\n");
     const RunResult result = run(token.rsaThumbprint, "1");
     EXPECT_EQ(result.exitStatus, 0) << result.out;
-    EXPECT_NE(result.out.find(reportLine(token.rsaThumbprint, "Test Signer RSA")), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find(certificateFound(token.rsaThumbprint, "Test Signer RSA")), std::string::npos)
+        << result.out;
     expectValidSignedFile(true, "Test Signer RSA");
 }
 
@@ -436,7 +430,7 @@ TEST_F(Mode0, QuietBuildPrintsNothingOfItsOwnAndFailsWithoutAMessage)
 {
     const RunResult signedQuietly = run(token.rsaThumbprint, "1", "", quietProgramPath());
     EXPECT_EQ(signedQuietly.exitStatus, 0) << signedQuietly.out;
-    EXPECT_EQ(signedQuietly.out.rfind(zoneTimeLine, 0), 0u) << signedQuietly.out;
+    EXPECT_EQ(signedQuietly.out.rfind(expected::zoneSearchTimeStart, 0), 0u) << signedQuietly.out;
     EXPECT_EQ(signedQuietly.out.find('\n'), signedQuietly.out.size() - 2) << "the time line alone:\n" << signedQuietly.out;
     expectValidSignedFile(true, "Test Signer RSA");
 
@@ -476,9 +470,9 @@ TEST_P(Mode0Failures, EndWithError0099AndWriteNothing)
     }
     const RunResult result = run(token.rsaThumbprint, "1", "", program, c.pin);
     EXPECT_EQ(result.exitStatus, 99) << result.out;
-    const size_t failed = result.out.rfind(error0099);
+    const size_t failed = result.out.rfind(error0099Start);
     ASSERT_NE(failed, std::string::npos) << result.out;
-    const std::string message = result.out.substr(failed + error0099.size());
+    const std::string message = result.out.substr(failed + error0099Start.size());
     EXPECT_FALSE(message.empty());
     EXPECT_EQ(message.find('\n'), std::string::npos) << message;
     EXPECT_EQ(message.find("4321"), std::string::npos) << "never the PIN: " << message;

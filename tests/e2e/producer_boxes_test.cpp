@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "platform/dynamic_library.h"
+#include "tests/support/expected_messages.h"
 #include "tests/support/pdf_inspection.h"
 #include "tests/support/stamp_fixtures.h"
 #include "tests/support/test_support.h"
@@ -81,7 +82,7 @@ TEST_P(ProducerBoxes, AreFoundWithinAPointAndStampedOver)
 
     if (!c.box) {
         EXPECT_EQ(run.exitStatus, 255) << run.out;
-        EXPECT_NE(run.out.find("     *  WARNING 0001 : pave signature non trouve"), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find(expected::startOf(expected::warning0001, " =>")), std::string::npos) << run.out;
         EXPECT_EQ(painting.page, 1);
         EXPECT_EQ(m.e, 300.0);
         EXPECT_EQ(m.f, 50.0);
@@ -92,8 +93,7 @@ TEST_P(ProducerBoxes, AreFoundWithinAPointAndStampedOver)
 
     const Box& box = *c.box;
     EXPECT_EQ(run.exitStatus, 0) << run.out;
-    EXPECT_NE(run.out.find("     * pave signature en page " + std::to_string(box.page) + " taille "), std::string::npos)
-        << run.out;
+    EXPECT_NE(run.out.find(expected::zoneFoundStart(box.page)), std::string::npos) << run.out;
     ASSERT_EQ(painting.page, box.page);
     // The stamp covers the box, its corner moved left and down by less than a point and its
     // size 1.2 points larger.

@@ -7,6 +7,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "tests/support/expected_messages.h"
 #include "tests/support/signature_checks.h"
 #include "tests/support/stamp_fixtures.h"
 #include "tests/support/test_support.h"
@@ -98,9 +99,9 @@ TEST_F(SharedFolder, RunsStartedTogetherTakeTurnsAndEachSignsItsOwnSource)
             SCOPED_TRACE("round " + std::to_string(round) + ", mode " + job.mode + ", " + job.destination);
             EXPECT_EQ(job.result.exitStatus, 0) << job.result.out;
             // A run that waited for the folder printed nothing of its own about it.
-            const std::string resultLine = job.mode == "0" ? " signe avec apposition d'un certificat!\n"
-                                                           : " signe simplement!\n";
-            EXPECT_TRUE(endsWith(job.result.out, "     * " + job.destination + resultLine)) << job.result.out;
+            const std::string resultLine = job.mode == "0" ? expected::signedWithCertificate(job.destination)
+                                                           : expected::signedSimply(job.destination);
+            EXPECT_TRUE(endsWith(job.result.out, resultLine)) << job.result.out;
             EXPECT_EQ(pageCount(job.destination), job.pages) << "each destination is its own source's document";
             if (job.mode == "0") {
                 EXPECT_EQ(signatureProblems(job.destination, token.nssDatabase), "");

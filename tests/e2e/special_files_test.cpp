@@ -4,6 +4,7 @@
 #include <functional>
 #include <sys/stat.h>
 
+#include "tests/support/expected_messages.h"
 #include "tests/support/stamp_fixtures.h"
 #include "tests/support/test_support.h"
 
@@ -69,15 +70,15 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, SpecialInputs,
     ::testing::Values(
         SpecialCase{"imageFifo", [](Inputs& in, const TempFolder& f) { in.image = fifoAt(f, "fifo.jpg"); }, 50,
-                    "\n     * ERREUR 0050 : anomalie lors du chargement de l'imagette de signature "},
+                    expected::error0050Start},
         SpecialCase{"imageLinkToEndlessDevice",
                     [](Inputs& in, const TempFolder& f) {
                         in.image = f.file("zero.jpg");
                         fs::create_symlink("/dev/zero", in.image);
                     },
-                    50, "\n     * ERREUR 0050 : anomalie lors du chargement de l'imagette de signature "},
+                    50, expected::error0050Start},
         SpecialCase{"sourceFifo", [](Inputs& in, const TempFolder& f) { in.source = fifoAt(f, "fifo.pdf"); }, 99,
-                    "\n     * ERREUR 0099 : exception lors de l'apposition du certificat eletronique "},
+                    expected::error0099Start},
         // Settings that cannot be read are absent; a simple signature needs none of them.
         SpecialCase{"settingsFifo", [](Inputs& in, const TempFolder& f) { in.settings = fifoAt(f, "fifo.ini"); }, 255, ""},
         SpecialCase{"settingsEndlessDevice", [](Inputs& in, const TempFolder&) { in.settings = "/dev/zero"; }, 255, ""}),

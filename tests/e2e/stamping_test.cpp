@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "tests/support/expected_messages.h"
 #include "tests/support/pdf_inspection.h"
 #include "tests/support/stamp_fixtures.h"
 #include "tests/support/test_support.h"
@@ -60,7 +61,7 @@ TEST_F(StampingRun, TheSampleIsSignedOverItsGreyBox)
     const std::string before = readFile(sample);
     const RunResult run = runProgram(programPath(), modeOneArguments(sample, destination));
     ASSERT_EQ(run.exitStatus, 0) << run.out;
-    EXPECT_NE(run.out.find("\n--- signature simple sans certificat ---\n"), std::string::npos);
+    EXPECT_NE(run.out.find(expected::simpleSigningHeader), std::string::npos);
     EXPECT_EQ(readFile(sample), before);
     expectCleanPdf(destination, 1);
 
@@ -140,15 +141,14 @@ TEST_F(StampingRun, AnImageThatIsNotJpegEndsWithError0050InBothBuilds)
     writePdf(source, 1);
     const std::string fake = folder.file("signature.JPEG");
     ASSERT_EQ(runShell("convert -size 40x30 xc:red 'png:" + fake + "'").exitStatus, 0);
-    const std::string message = "\n     * ERREUR 0050 : anomalie lors du chargement de l'imagette de signature " + fake + " \n";
+    const std::string message = expected::error0050(fake);
     for (const std::string& program : {programPath(), quietProgramPath()}) {
         SCOPED_TRACE(program);
         const RunResult run = runProgram(program, modeOneArguments(source, destination, fake));
         EXPECT_EQ(run.exitStatus, 50);
         ASSERT_GE(run.out.size(), message.size());
         EXPECT_EQ(run.out.substr(run.out.size() - message.size()), message);
-        EXPECT_EQ(run.out.find("--- signature simple sans certificat ---") != std::string::npos,
-                  program == programPath())
+        EXPECT_EQ(run.out.find(expected::simpleSigningTitle) != std::string::npos, program == programPath())
             << "the header line is a verbose-only line";
         EXPECT_GE(run.elapsedMs, testPauseMs());
         EXPECT_FALSE(fileExists(destination));
@@ -170,9 +170,7 @@ TEST_F(StampingRun, ASourceThatIsNotAPdfEndsWithError0099AndWritesNothing)
     writeFile(source, "%PDF-1.4\nnot really\n");
     const RunResult run = runProgram(programPath(), modeOneArguments(source, destination, redImage));
     EXPECT_EQ(run.exitStatus, 99);
-    EXPECT_NE(run.out.find("\n     * ERREUR 0099 : exception lors de l'apposition du certificat eletronique "),
-              std::string::npos)
-        << run.out;
+    EXPECT_NE(run.out.find(expected::error0099Start), std::string::npos) << run.out;
     EXPECT_FALSE(fileExists(destination));
     EXPECT_EQ(readFile(source), "%PDF-1.4\nnot really\n");
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "tests/support/expected_messages.h"
 #include "tests/support/pdf_inspection.h"
 #include "tests/support/test_pdf_builder.h"
 #include "tests/support/test_support.h"
@@ -8,18 +9,12 @@ using namespace testsupport;
 
 namespace {
 
-const std::string header = "\n--- recherche du pave signature ---\n";
-const std::string warning0003 = "\n     * WARNING 0003: pas de texte trouvee dans le fichier PDF\n";
-const std::string warning0001 =
-    "     *  WARNING 0001 : pave signature non trouve => la signature sera apposee par d\xC3\xA9"
-    "faut en premiere page en bas a droite\n";
-const std::string error0100 =
-    "\n     * ERREUR 0100 : Probleme lors de l'initialisation de Lectozone.DLL\nVeuillez contacter votre "
-    "administrateur systeme";
-const std::string timeLine = "     * temps de recherche de la zone a signer ";
+using expected::error0100;
+using expected::warning0001;
+using expected::warning0003;
+const std::string& header = expected::zoneSearchHeader;
 const std::string greyBox = "0.85 g 216 48 127.2 93.6 re f\n";
 const std::string text = "BT /F1 12 Tf 72 700 Td (Contrat) Tj ET\n";
-const std::string noteLine = "     * pave signature en page ";
 
 std::string fixtureLibrary(const std::string& name)
 {
@@ -36,7 +31,7 @@ std::string zoneSearchOutput(const std::string& out)
 {
     const size_t start = out.find(header);
     if (start == std::string::npos) return "";
-    const size_t time = out.find(timeLine, start);
+    const size_t time = out.find(expected::zoneSearchTimeStart, start);
     if (time == std::string::npos) return out.substr(start);
     return out.substr(start, out.find("\n\n", time) + 2 - start);
 }
@@ -44,9 +39,9 @@ std::string zoneSearchOutput(const std::string& out)
 // The search output with its time value replaced by T, for exact comparison.
 std::string withoutTime(std::string text)
 {
-    const size_t at = text.find(timeLine);
+    const size_t at = text.find(expected::zoneSearchTimeStart);
     if (at == std::string::npos) return text;
-    const size_t from = at + timeLine.size();
+    const size_t from = at + expected::zoneSearchTimeStart.size();
     const size_t to = text.find(" msec.", from);
     const std::string value = text.substr(from, to - from);
     EXPECT_NE(value.find('.'), std::string::npos) << "printed with %f";
@@ -54,7 +49,7 @@ std::string withoutTime(std::string text)
     return text.replace(from, to - from, "T");
 }
 
-const std::string timed = timeLine + "T msec.\n\n";
+const std::string timed = expected::zoneSearchTime("T");
 
 struct RunFolder {
     explicit RunFolder(bool quiet = false, const std::vector<std::string>& leaveOut = {}) : program(quiet, leaveOut) {}
@@ -82,7 +77,7 @@ TEST(ZoneSearch, FindsTheBoxAndTheStampLandsOverItOnItsPage)
     RunFolder folder;
     const RunResult result = folder.run(pages({text, text + greyBox, text}));
     EXPECT_EQ(withoutTime(zoneSearchOutput(result.out)),
-              header + noteLine + "2 taille 127x93 position 216x48 (referentiel 72dpi)\n" + timed);
+              header + expected::zoneFound(2, 127, 93, 216, 48) + timed);
     ASSERT_EQ(result.exitStatus, 0) << result.out;
 
     const std::vector<PageOutline> outlines = readPageOutlines(folder.work.file("signed.pdf"));
@@ -103,7 +98,7 @@ TEST(ZoneSearch, SourceWithoutTextButWithABoxWarns0003AndReportsTheZone)
     RunFolder folder;
     const RunResult result = folder.run(pages({greyBox}));
     EXPECT_EQ(withoutTime(zoneSearchOutput(result.out)),
-              header + warning0003 + noteLine + "1 taille 127x93 position 216x48 (referentiel 72dpi)\n" + timed);
+              header + warning0003 + expected::zoneFound(1, 127, 93, 216, 48) + timed);
     EXPECT_EQ(result.exitStatus, 253);
 }
 
@@ -204,21 +199,21 @@ INSTANTIATE_TEST_SUITE_P(
                     {{"LECTOZONE_FIXTURE_TEXT", "0"}, {"LECTOZONE_FIXTURE_THROW", "MatchRectObjFromPDF"}},
                     header + warning0003 + error0100, 100},
         FixtureCase{"zoneReportIn72Dpi", "scripted_lectozone", {{"LECTOZONE_FIXTURE_XML", pageXml("1", 900, 200)}},
-                    header + noteLine + "1 taille 127x93 position 216x48 (referentiel 72dpi)\n" + timed, 0},
+                    header + expected::zoneFound(1, 127, 93, 216, 48) + timed, 0},
         FixtureCase{"negativeLeftTruncatesTowardZero", "scripted_lectozone",
                     {{"LECTOZONE_FIXTURE_XML", pageXml("1", -10, 200)}},
-                    header + noteLine + "1 taille 127x93 position -2x48 (referentiel 72dpi)\n" + timed, 0},
+                    header + expected::zoneFound(1, 127, 93, -2, 48) + timed, 0},
         FixtureCase{"pageZeroCountsAsFound", "scripted_lectozone", {{"LECTOZONE_FIXTURE_XML", pageXml("0", 900, 200)}},
-                    header + noteLine + "0 taille 127x93 position 216x48 (referentiel 72dpi)\n" + timed, 0},
+                    header + expected::zoneFound(0, 127, 93, 216, 48) + timed, 0},
         FixtureCase{"noPageNumberIsNotFound", "scripted_lectozone",
                     {{"LECTOZONE_FIXTURE_XML", "<d><p width=\"1\" height=\"2\"><graphics filled_rect=\"\" l=\"0\" "
                                                "r=\"529\" b=\"0\" t=\"389\"/></p></d>"}},
                     header + warning0001 + timed, 255},
         FixtureCase{"anyNonZeroTextValue", "scripted_lectozone",
                     {{"LECTOZONE_FIXTURE_TEXT", "-1"}, {"LECTOZONE_FIXTURE_XML", pageXml("1", 900, 200)}},
-                    header + noteLine + "1 taille 127x93 position 216x48 (referentiel 72dpi)\n" + timed, 0},
+                    header + expected::zoneFound(1, 127, 93, 216, 48) + timed, 0},
         FixtureCase{"textThatIsNoXml", "scripted_lectozone", {{"LECTOZONE_FIXTURE_XML", "<not xml"}},
-                    header + "erreur chargement representation xml du fichier PDF\n" + warning0001 + timed, 255}),
+                    header + expected::zoneDescriptionNotLoaded + warning0001 + timed, 255}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ZoneSearch, CallsTheTextTestFirstWithTheSourcePath)
@@ -239,7 +234,7 @@ TEST(ZoneSearch, QuietBuildStillPrintsError0100AndTheReadersLoadMessage)
     RunOptions options;
     options.env = {{"LECTOZONE_FIXTURE_TEXT", "0"}, {"LECTOZONE_FIXTURE_XML", "x"}};
     RunResult result = quiet.run(pages({text}), options);
-    EXPECT_EQ(withoutTime(result.out), "erreur chargement representation xml du fichier PDF\n" + timed);
+    EXPECT_EQ(withoutTime(result.out), expected::zoneDescriptionNotLoaded + timed);
     EXPECT_EQ(result.exitStatus, 255);
 
     options.env = {{"LECTOZONE_FIXTURE_TEXT", "0"}, {"LECTOZONE_FIXTURE_THROW", "MatchRectObjFromPDF"}};

@@ -11,7 +11,7 @@
 #include "app/cleaning_step.h"
 #include "app/run_end.h"
 #include "platform/file_system.h"
-#include "tests/support/cleaning_messages.h"
+#include "tests/support/expected_messages.h"
 #include "tests/support/test_support.h"
 
 using namespace testsupport;
@@ -126,18 +126,18 @@ TEST_P(ToolFaults, EndTheRunWithTheMessageAfterReleasingTheStamp)
 INSTANTIATE_TEST_SUITE_P(
     Cases, ToolFaults,
     ::testing::Values(
-        ToolCase{"missing", [](const std::string&) {}, 101, cleaningToolMissing},
+        ToolCase{"missing", [](const std::string&) {}, 101, expected::error0101},
         ToolCase{"danglingLink", [](const std::string& tool) { fs::create_symlink("/nonexistent/mutool", tool); },
-                 101, cleaningToolMissing},
+                 101, expected::error0101},
         ToolCase{"folder", [](const std::string& tool) { fs::create_directory(tool); }, 53,
-                 cleaningProgressLine + cleaningStartFailed(EACCES)},
+                 expected::cleaningProgress + expected::error0053(EACCES)},
         ToolCase{"notExecutable",
                  [](const std::string& tool) {
                      writeExecutable(tool, "#!/bin/sh\nexit 0\n", fs::perms::owner_read | fs::perms::owner_write);
                  },
-                 53, cleaningProgressLine + cleaningStartFailed(EACCES)},
+                 53, expected::cleaningProgress + expected::error0053(EACCES)},
         ToolCase{"noProgramFormat", [](const std::string& tool) { writeExecutable(tool, "pas un programme\n"); }, 53,
-                 cleaningProgressLine + cleaningStartFailed(ENOEXEC)}),
+                 expected::cleaningProgress + expected::error0053(ENOEXEC)}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CleaningStep, ToolThatFailsAndWritesNothingLetsTheRunGoOn)
@@ -146,7 +146,7 @@ TEST_F(CleaningStep, ToolThatFailsAndWritesNothingLetsTheRunGoOn)
     writeSmallPdf(workFiles.interPath);
     const StepOutcome outcome = runStep();
     EXPECT_EQ(outcome.exitCode, 0);
-    EXPECT_EQ(outcome.out, cleaningProgressLine);
+    EXPECT_EQ(outcome.out, expected::cleaningProgress);
     EXPECT_TRUE(released(stamping));
     EXPECT_FALSE(fileExists(workFiles.cleanPath));
 }
@@ -156,7 +156,7 @@ TEST_F(CleaningStep, ToolOutputGoesToTheRunsOwnOutputAndErrorAfterTheProgressLin
     writeExecutable(toolPath(), "#!/bin/sh\necho 'sortie outil'\necho 'erreur outil' >&2\n");
     const StepOutcome outcome = runStep();
     EXPECT_EQ(outcome.exitCode, 0);
-    EXPECT_EQ(outcome.out, cleaningProgressLine + "sortie outil\n");
+    EXPECT_EQ(outcome.out, expected::cleaningProgress + "sortie outil\n");
     EXPECT_EQ(outcome.err, "erreur outil\n");
 }
 
@@ -285,7 +285,7 @@ TEST(CleaningStepWithMutool, RewritesTheStampedFileIntoACompletePdf)
     fillStamping(stamping);
     const StepOutcome outcome = runStep(programFolder, workFiles, stamping);
     EXPECT_EQ(outcome.exitCode, 0);
-    EXPECT_EQ(outcome.out, cleaningProgressLine);
+    EXPECT_EQ(outcome.out, expected::cleaningProgress);
 
     EXPECT_TRUE(released(stamping));
     ASSERT_TRUE(fileExists(workFiles.cleanPath));

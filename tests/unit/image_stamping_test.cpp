@@ -5,6 +5,7 @@
 #include "app/image_stamping.h"
 #include "app/run_end.h"
 #include "platform/system_code_page.h"
+#include "tests/support/expected_messages.h"
 #include "tests/support/pdf_inspection.h"
 #include "tests/support/stamp_fixtures.h"
 #include "tests/support/test_support.h"
@@ -86,8 +87,7 @@ TEST_F(ImageStamping, WithoutZoneDrawsOnPageOneAtTheDefaultPlaceInBothModes)
         writePdf(source, 2);
         std::string printed;
         ASSERT_EQ(stamp(parameters(mode), noZone, &printed), 0) << printed;
-        EXPECT_EQ(printed, mode == 1 ? "\n--- signature simple sans certificat ---\n"
-                                     : "\n--- signature probante Etape 1 : incrustation image signature ---\n");
+        EXPECT_EQ(printed, mode == 1 ? expected::simpleSigningHeader : expected::stampingHeader);
         const std::string written = mode == 1 ? destination : interPath;
         EXPECT_EQ(fileExists(mode == 1 ? interPath : destination), false) << "only one file is written";
         EXPECT_EQ(qpdfCheckProblems(written), "");
@@ -184,8 +184,7 @@ TEST_F(ImageStamping, ImageThatIsNotJpegEndsTheRunWithError0050)
     ASSERT_EQ(runShell("convert -size 40x30 xc:red 'png:" + image + "'").exitStatus, 0);
     std::string printed;
     EXPECT_EQ(stamp(parameters(), noZone, &printed), 50);
-    EXPECT_EQ(printed, "\n--- signature simple sans certificat ---\n"
-                       "\n     * ERREUR 0050 : anomalie lors du chargement de l'imagette de signature " + image + " \n");
+    EXPECT_EQ(printed, expected::simpleSigningHeader + expected::error0050(image));
     EXPECT_FALSE(fileExists(destination));
 }
 
@@ -271,10 +270,7 @@ TEST_F(ImageStamping, ResourcesThatCannotTakeTheImageEndTheRunWithError0051)
     makeJpeg(image, "-size 40x30 xc:blue");
     std::string printed;
     EXPECT_EQ(stamp(parameters(), noZone, &printed), 51);
-    EXPECT_NE(printed.find("\n     * ERREUR 0051 : anomalie lors de l'incrustation de l'imagette de signature " + image +
-                           " \n"),
-              std::string::npos)
-        << printed;
+    EXPECT_NE(printed.find(expected::error0051(image)), std::string::npos) << printed;
 }
 
 TEST_F(ImageStamping, UnwritableOutputEndsTheRunWithError0052NamingIt)
@@ -287,10 +283,7 @@ TEST_F(ImageStamping, UnwritableOutputEndsTheRunWithError0052NamingIt)
         std::string printed;
         EXPECT_EQ(stamp(parameters(mode), noZone, &printed), 52);
         const std::string named = mode == 1 ? destination : interPath;
-        EXPECT_NE(printed.find("\n     * ERREUR 0052 : anomalie lors de la sauvegarde du fichier PDF de destination " +
-                               named + " \n"),
-                  std::string::npos)
-            << printed;
+        EXPECT_NE(printed.find(expected::error0052(named)), std::string::npos) << printed;
     }
 }
 

@@ -12,6 +12,7 @@
 
 #include "scribox/scribox.h"
 #include "platform/system_code_page.h"
+#include "tests/support/expected_messages.h"
 #include "tests/support/raw_pdf.h"
 #include "tests/support/signature_checks.h"
 #include "tests/support/test_support.h"
@@ -541,7 +542,7 @@ TEST(SigningEngine, BusyTokenIsReadAgainAndUnreadableTokenIsNoMissingCertificate
         engine.LoadCertificate(false, scribox::SearchByThumbprint, wide(token.rsaThumbprint), scribox::ScopeAllTokens);
         ADD_FAILURE() << "an unreadable token must fail the lookup";
     } catch (const scribox::StoreUnreadableError& error) {
-        EXPECT_NE(std::string(error.what()).find("le jeton [tessalograph-test] ne peut pas etre lu (CKR 0x00000030)"),
+        EXPECT_NE(std::string(error.what()).find(expected::tokenUnreadable("tessalograph-test", "CKR 0x00000030")),
                   std::string::npos)
             << error.what();
     }
@@ -680,8 +681,7 @@ TEST(SigningEngine, EncryptedAndBombSourcesFailClearlyAndFreeEverything)
     }
     for (const auto& document : documents) {
         scribox::Scribox engine(environment(""));
-        EXPECT_EQ(failureOf([&] { engine.LoadPDFDocument(bytesOf(document)); }),
-                  "le document PDF est chiffre et ne peut pas etre signe")
+        EXPECT_EQ(failureOf([&] { engine.LoadPDFDocument(bytesOf(document)); }), expected::documentEncrypted)
             << document.substr(0, 300);
     }
     // Bombs: an object stream that inflates to 8 MB, the same cut short, and one that promises

@@ -2,13 +2,14 @@
 
 #include <chrono>
 
+#include "tests/support/expected_messages.h"
 #include "tests/support/test_support.h"
 #include "zone/attribute_number.h"
 #include "zone/xml_dom_parsing_nodes.h"
 
 namespace {
 
-const std::string loadMessage = "erreur chargement representation xml du fichier PDF\n";
+using testsupport::expected::zoneDescriptionNotLoaded;
 const int32_t untouched = -7;  // outputs keep it when the reader writes nothing
 
 struct ReaderOutcome {
@@ -61,7 +62,7 @@ TEST_P(ZoneReader, WritesTheLastQualifyingRectangle)
     EXPECT_EQ(outcome.height, c.height);
     EXPECT_EQ(outcome.left, c.left);
     EXPECT_EQ(outcome.bottom, c.bottom);
-    EXPECT_EQ(outcome.printed, c.loadMessagePrinted ? loadMessage : "");
+    EXPECT_EQ(outcome.printed, c.loadMessagePrinted ? zoneDescriptionNotLoaded : "");
 }
 
 const int32_t u = untouched;
@@ -190,7 +191,7 @@ TEST(ZoneReaderInput, OversizedTextsFailTheLoad)
         const ReaderOutcome outcome = readZone(xml.c_str());
         EXPECT_EQ(outcome.result, -1);
         EXPECT_EQ(outcome.page, untouched);
-        EXPECT_EQ(outcome.printed, loadMessage);
+        EXPECT_EQ(outcome.printed, zoneDescriptionNotLoaded);
     }
 }
 
@@ -209,7 +210,7 @@ TEST(ZoneReaderInput, NullTextIsRefusedLikeAnEmptyOne)
     const ReaderOutcome outcome = readZone(nullptr);
     EXPECT_EQ(outcome.result, -1);
     EXPECT_EQ(outcome.page, untouched);
-    EXPECT_EQ(outcome.printed, loadMessage);
+    EXPECT_EQ(outcome.printed, zoneDescriptionNotLoaded);
 }
 
 TEST(ZoneReaderInput, PrintsNothingOnStandardError)
