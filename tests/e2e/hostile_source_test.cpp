@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "tests/support/expected_messages.h"
 #include "tests/support/raw_pdf.h"
 #include "tests/support/test_support.h"
 
@@ -29,7 +30,7 @@ struct HostileSource {
     const char* name;
     std::function<std::string()> pdf;
     int exitStatus;
-    const char* report;
+    std::string report;
 };
 
 void PrintTo(const HostileSource& c, std::ostream* os) { *os << c.name; }
@@ -48,8 +49,8 @@ TEST_P(HostileSources, EndTheRunWithItsOwnCode)
     EXPECT_NE(run.out.find(GetParam().report), std::string::npos) << run.out;
 }
 
-const char* const error0099 = "ERREUR 0099 : exception lors de l'apposition du certificat eletronique";
-const char* const warning0001 = "WARNING 0001 : pave signature non trouve";
+const std::string error0099 = expected::error0099Start;
+const std::string warning0001 = expected::startOf(expected::warning0001, " =>");
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, HostileSources,

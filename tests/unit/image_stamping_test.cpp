@@ -206,7 +206,7 @@ TEST_F(ImageStamping, BadImagesEndTheRunWithError0050)
         writeFile(image, bytes);
         std::string printed;
         EXPECT_EQ(stamp(parameters(), noZone, &printed), 50);
-        EXPECT_NE(printed.find("ERREUR 0050"), std::string::npos) << printed;
+        EXPECT_NE(printed.find(expected::error0050Start), std::string::npos) << printed;
         EXPECT_FALSE(fileExists(destination));
     }
     std::remove(image.c_str());
