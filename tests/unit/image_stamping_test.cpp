@@ -56,29 +56,6 @@ protected:
     }
 };
 
-// Where the image was drawn on the page: the matrix of its painting.
-struct Drawn {
-    int page = 0;  // 1-based; 0 when no page paints an image
-    PageImage image;
-    Matrix matrix;
-};
-
-Drawn findDrawnImage(const std::string& pdf)
-{
-    Drawn drawn;
-    const auto pages = readPageOutlines(pdf);
-    for (size_t i = 0; i < pages.size(); ++i) {
-        const std::string content = pageContent(pdf, pages[i]);
-        for (const PageImage& image : pages[i].images) {
-            if (const auto matrix = matrixOfImage(content, image.name)) {
-                EXPECT_EQ(drawn.page, 0) << "the image is painted on more than one page";
-                drawn = {static_cast<int>(i) + 1, image, *matrix};
-            }
-        }
-    }
-    return drawn;
-}
-
 TEST_F(ImageStamping, WithoutZoneDrawsOnPageOneAtTheDefaultPlaceInBothModes)
 {
     makeJpeg(image, "-size 254x188 xc:white -fill navy -draw 'rectangle 10,10 240,170'");
@@ -92,7 +69,7 @@ TEST_F(ImageStamping, WithoutZoneDrawsOnPageOneAtTheDefaultPlaceInBothModes)
         EXPECT_EQ(fileExists(mode == 1 ? interPath : destination), false) << "only one file is written";
         EXPECT_EQ(qpdfCheckProblems(written), "");
 
-        const Drawn drawn = findDrawnImage(written);
+        const Painting drawn = findPainting(written);
         EXPECT_EQ(drawn.page, 1);
         EXPECT_NEAR(drawn.matrix.a, 127.0, 1e-4);
         EXPECT_NEAR(drawn.matrix.d, 94.0, 1e-4);
@@ -116,7 +93,7 @@ TEST_F(ImageStamping, ZoneOnPageThreeOfFiveDrawsThereAndLeavesTheOtherPagesAlone
     ASSERT_EQ(stamp(parameters(), zone), 0);
 
     EXPECT_EQ(qpdfCheckProblems(destination), "");
-    const Drawn drawn = findDrawnImage(destination);
+    const Painting drawn = findPainting(destination);
     EXPECT_EQ(drawn.page, 3);
     EXPECT_EQ(drawn.matrix.e, 240.0);  // 1001 * 72 / 300 = 240.24
     EXPECT_EQ(drawn.matrix.f, 296.0);  // 1234 * 72 / 300 = 296.16
@@ -140,7 +117,7 @@ TEST_F(ImageStamping, StretchesTheImageToTheZoneWhateverItsProportions)
     writePdf(source, 1);
     makeJpeg(image, "-size 600x200 xc:green");
     ASSERT_EQ(stamp(parameters(), SignatureZone{1, 530, 390, 1001, 1234}), 0);
-    const Drawn drawn = findDrawnImage(destination);
+    const Painting drawn = findPainting(destination);
     EXPECT_NEAR(drawn.matrix.a, 128.4, 1e-3);
     EXPECT_NEAR(drawn.matrix.d, 94.8, 1e-3);
 }
@@ -150,7 +127,7 @@ TEST_F(ImageStamping, PageZeroCountsAsNoZone)
     writePdf(source, 3);
     makeJpeg(image, "-size 127x94 xc:blue");
     ASSERT_EQ(stamp(parameters(), SignatureZone{0, 530, 390, 1001, 1234}), 0);
-    const Drawn drawn = findDrawnImage(destination);
+    const Painting drawn = findPainting(destination);
     EXPECT_EQ(drawn.page, 1);
     EXPECT_EQ(drawn.matrix.e, 300.0);
     EXPECT_EQ(drawn.matrix.f, 50.0);
