@@ -1,7 +1,6 @@
 #include "app/work_files.h"
 
 #include "app/file_utilities.h"
-#include "app/text_comparison.h"
 #include "platform/file_system.h"
 #include "platform/path_split.h"
 #include "platform/system_code_page.h"
@@ -19,7 +18,9 @@ std::string pathTakenByWorkFile(const std::string& sourcePath, const std::string
 {
     for (const std::string* path : {&sourcePath, &destinationPath}) {
         for (const std::string* workFile : {&workFiles.interPath, &workFiles.cleanPath}) {
-            if (equalIgnoringCase(*path, *workFile) || sameFile(*path, *workFile)) return *path;
+            // Names are compared exactly: on this system INTER.pdf is another file, which the run
+            // never deletes.
+            if (*path == *workFile || sameFile(*path, *workFile)) return *path;
         }
     }
     return std::string();

@@ -234,8 +234,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CheckCase{"destinationIsInterPdf", "1", "@/in.pdf", "@/out/inter.pdf", std::nullopt, 13,
                   expected::error0013WorkFile("@/out/inter.pdf")},
-        CheckCase{"destinationIsCleanPdfInCapitals", "0", "@/in.pdf", "@/out/CLEAN.PDF", std::nullopt, 13,
-                  expected::error0013WorkFile("@/out/CLEAN.PDF")},
+        CheckCase{"destinationIsCleanPdf", "0", "@/in.pdf", "@/out/clean.pdf", std::nullopt, 13,
+                  expected::error0013WorkFile("@/out/clean.pdf")},
         CheckCase{"missingDestinationNamedInter", "1", "@/in.pdf", "@/inter.pdf", std::nullopt, 13,
                   expected::error0013WorkFile("@/inter.pdf")},
         CheckCase{"sourceIsTheStaleInter", "1", "@/out/inter.pdf", "@/out/new.pdf", std::nullopt, 13,

@@ -135,7 +135,8 @@ TEST(PathTakenByWorkFile, FindsASourceOrDestinationThatIsAWorkFile)
         {folder.file("elsewhere/toClean.pdf"), destination, folder.file("elsewhere/toClean.pdf")},
         {folder.file("elsewhere/hard.pdf"), destination, folder.file("elsewhere/hard.pdf")},
         {folder.file("elsewhere/in.pdf"), out + "/inter.pdf", out + "/inter.pdf"},
-        {folder.file("elsewhere/in.pdf"), out + "/CLEAN.PDF", out + "/CLEAN.PDF"},
+        {folder.file("elsewhere/in.pdf"), out + "/CLEAN.PDF", ""},
+        {folder.file("elsewhere/in.pdf"), out + "/Inter.pdf", ""},
         {folder.file("elsewhere/in.pdf"), out + "/clean.pdf.pdf", ""},
     };
     for (const auto& c : cases) {
