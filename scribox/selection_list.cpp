@@ -51,11 +51,12 @@ std::size_t chooseCertificate(const std::vector<ListedCertificate>& certificates
         output << "Numero du certificat (1 a " << certificates.size() << ", ligne vide pour abandonner) : ";
         output.flush();
         std::string line;
-        if (!std::getline(input, line)) {
-            output << "\n";
-            output.flush();
-            throw EngineError("aucun certificat n'a ete choisi dans la liste (fin de l'entree)");
-        }
+        const bool answered = static_cast<bool>(std::getline(input, line));
+        // An answer from a pipe is not echoed: the prompt's line ends here, not in the next
+        // line of the report.
+        output << "\n";
+        output.flush();
+        if (!answered) throw EngineError("aucun certificat n'a ete choisi dans la liste (fin de l'entree)");
         const std::string answer = trimmed(line);
         if (answer.empty()) throw EngineError("aucun certificat n'a ete choisi dans la liste");
         const std::size_t number = choiceNumber(answer, certificates.size());

@@ -406,6 +406,7 @@ TEST_F(Mode0, UnknownThumbprintWarns0002ThenSignsWithTheCertificateChosen)
     EXPECT_EQ(chosen.exitStatus, 254) << chosen.out;
     EXPECT_NE(chosen.out.find(header + warning0002(unknownThumbprint) + listHeader), std::string::npos) << chosen.out;
     EXPECT_NE(chosen.out.find(progress + signingTime), std::string::npos) << chosen.out;
+    EXPECT_NE(chosen.out.find("abandonner) : \n"), std::string::npos) << "the prompt's line ends:\n" << chosen.out;
     expectValidSignedFile(true, "Test Signer RSA");
     expectWorkFilesRemoved();
 }
