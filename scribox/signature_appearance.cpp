@@ -42,6 +42,45 @@ std::string fontconfigMatch(const char* family)
     return path;
 }
 
+// The text sits in a band at the foot of the rectangle, on a white backing, so that it reads
+// over any image; the stamp stays visible above the band. Lines without text draw nothing.
+void drawTextBand(PoDoFo::PdfPainter& painter, PoDoFo::PdfFont& font, const std::vector<std::string>& lines,
+                  double width, double height)
+{
+    const double margin = std::min(2.0, std::min(width, height) / 10);
+    const double lineFactor = 1.2;
+    const double lineCount = static_cast<double>(lines.size());
+    const double largest = 10;
+    font.SetFontSize(static_cast<float>(largest));
+    double widest = 0;
+    for (const auto& line : lines) widest = std::max(widest, font.GetFontMetrics()->StringWidth(pdfTextString(line)));
+    if (widest <= 0) return;
+    const double fitsTheWidth = largest * (width - 2 * margin) / widest;
+    // The band takes at most 40% of the height, unless the text would fall below a readable
+    // 6 points: then as much of the height as that size needs.
+    const double fitsTheBand = (0.4 * height - 2 * margin) / (lineFactor * lineCount);
+    const double fitsTheHeight = (height - 2 * margin) / (lineFactor * lineCount);
+    const double size =
+        std::max(1.0, std::min({largest, fitsTheWidth, std::max(fitsTheBand, std::min(6.0, fitsTheHeight))}));
+    const double lineHeight = size * lineFactor;
+    const double bandHeight = std::min(height, lineHeight * lineCount + 2 * margin);
+
+    painter.SetColor(1.0, 1.0, 1.0);
+    painter.Rectangle(0, 0, width, bandHeight);
+    painter.Fill();
+
+    font.SetFontSize(static_cast<float>(size));
+    painter.SetFont(&font);
+    painter.SetColor(0.0, 0.0, 0.0);
+    double baseline = bandHeight - margin - size;  // first line, from the band's top
+    for (const auto& line : lines) {
+        const PoDoFo::PdfString text = pdfTextString(line);
+        const double lineWidth = font.GetFontMetrics()->StringWidth(text);
+        painter.DrawText(std::max(margin, (width - lineWidth) / 2), baseline, text);
+        baseline -= lineHeight;
+    }
+}
+
 } // namespace
 
 std::string signatureFontPath(const std::string& fontFile)
@@ -67,30 +106,7 @@ void drawSignatureAppearance(PoDoFo::PdfMemDocument& document, PoDoFo::PdfXObjec
                                                               PoDoFo::PdfEncodingFactory::GlobalIdentityEncodingInstance(),
                                                               fontPath.c_str());
             if (font == nullptr) throw EngineError("la police [" + fontPath + "] ne peut pas etre incorporee");
-            // Largest size up to 10 points at which every line fits, with a small margin.
-            const double margin = std::min(2.0, std::min(width, height) / 10);
-            double size = 10;
-            font->SetFontSize(static_cast<float>(size));
-            double widest = 0;
-            for (const auto& line : lines) {
-                widest = std::max(widest, font->GetFontMetrics()->StringWidth(pdfTextString(line)));
-            }
-            const double lineFactor = 1.2;
-            if (widest > 0) size = std::min(size, size * (width - 2 * margin) / widest);
-            size = std::min(size, (height - 2 * margin) / (lineFactor * static_cast<double>(lines.size())));
-            size = std::max(size, 1.0);
-            font->SetFontSize(static_cast<float>(size));
-            painter.SetFont(font);
-            painter.SetColor(0.0, 0.0, 0.0);
-            const double lineHeight = size * lineFactor;
-            const double blockHeight = lineHeight * static_cast<double>(lines.size());
-            double baseline = (height + blockHeight) / 2 - size;  // first line, from the top
-            for (const auto& line : lines) {
-                const PoDoFo::PdfString text = pdfTextString(line);
-                const double lineWidth = font->GetFontMetrics()->StringWidth(text);
-                painter.DrawText(std::max(margin, (width - lineWidth) / 2), baseline, text);
-                baseline -= lineHeight;
-            }
+            drawTextBand(painter, *font, lines, width, height);
         }
         painter.FinishPage();
     } catch (...) {

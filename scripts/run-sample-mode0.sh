@@ -19,7 +19,8 @@ sh scripts/make_test_token.sh "$demo/token" >/dev/null 2>&1
 sh scripts/make_test_tsa.sh "$demo/tsa" >/dev/null 2>&1
 python3 scripts/test_tsa_server.py "$demo/tsa" >"$demo/port" &
 server_pid=$!
-for _ in $(seq 100); do [ -s "$demo/port" ] && break; sleep 0.1; done
+# The server writes its port once it listens; a loaded machine may take a while.
+while [ ! -s "$demo/port" ] && kill -0 "$server_pid" 2>/dev/null; do sleep 0.1; done
 port=$(head -n 1 "$demo/port")
 
 cat >"$demo/tessalograph.ini" <<INI

@@ -1,6 +1,8 @@
 // The signing engine against a SoftHSM2 token, judged by pdfsig, qpdf, openssl and pdftoppm.
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <cstdlib>
 #include <fstream>
 #include <sys/wait.h>
@@ -30,14 +32,18 @@ std::string textOf(const Bytes& bytes) { return std::string(bytes.begin(), bytes
 
 // A document with a red box (standing for the stamped image) under the default signature
 // place of every page.
-std::string sourcePdf(int pages)
+// Pages with a filled rectangle where the stamp's default place is, red unless told.
+struct Rgb {
+    double r, g, b;
+};
+std::string sourcePdf(int pages, Rgb stamp = {1.0, 0.0, 0.0})
 {
     PoDoFo::PdfMemDocument document;
     for (int i = 0; i < pages; ++i) {
         PoDoFo::PdfPage* page = document.CreatePage(PoDoFo::PdfPage::CreateStandardPageSize(PoDoFo::ePdfPageSize_A4));
         PoDoFo::PdfPainter painter;
         painter.SetPage(page);
-        painter.SetColor(1.0, 0.0, 0.0);
+        painter.SetColor(stamp.r, stamp.g, stamp.b);
         painter.Rectangle(300, 50, 127, 94);
         painter.Fill();
         painter.FinishPage();
@@ -317,29 +323,57 @@ Pixels renderArea(const std::string& pdfPath, int page, int x, int yFromTop, int
     return pixels;
 }
 
-TEST(SigningEngine, VisibleSignatureIsDrawnOverTheStampedImage)
+// The text reads whatever the image: black on a white band at the foot of the rectangle,
+// the stamp (here a light and a dark one) visible above it.
+TEST(SigningEngine, VisibleSignatureTextReadsOnAWhiteBandUnderTheStamp)
 {
     const TestToken& token = testToken();
-    const std::string pdf = sourcePdf(1);
-    Signing how;
-    how.thumbprint = token.rsaThumbprint;  // no rectangle: the stamp's default place
-    TempFolder folder;
-    writeFile(folder.file("signed.pdf"), textOf(sign(pdf, how)));
-    // The default place (300, 50, 127 x 94) on an A4 page, 842 points high.
-    const Pixels area = renderArea(folder.file("signed.pdf"), 1, 300, 842 - 144, 127, 94);
-    ASSERT_EQ(area.rgb.size(), static_cast<size_t>(3 * 127 * 94));
-    int red = 0, dark = 0;
-    for (size_t i = 0; i + 2 < area.rgb.size(); i += 3) {
-        const auto r = static_cast<unsigned char>(area.rgb[i]), g = static_cast<unsigned char>(area.rgb[i + 1]),
-                   b = static_cast<unsigned char>(area.rgb[i + 2]);
-        if (r > 200 && g < 60 && b < 60) ++red;
-        if (r < 90 && g < 90 && b < 90) ++dark;
+    const struct {
+        const char* name;
+        Rgb stamp;
+        bool (*isStamp)(unsigned char r, unsigned char g, unsigned char b);
+    } cases[] = {
+        {"red", {1.0, 0.0, 0.0}, [](unsigned char r, unsigned char g, unsigned char b) { return r > 200 && g < 60 && b < 60; }},
+        {"near black", {0.05, 0.05, 0.1},
+         [](unsigned char r, unsigned char g, unsigned char b) { return r < 40 && g < 40 && b < 60; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Signing how;
+        how.thumbprint = token.rsaThumbprint;  // no rectangle: the stamp's default place
+        TempFolder folder;
+        writeFile(folder.file("signed.pdf"), textOf(sign(sourcePdf(1, c.stamp), how)));
+        // The default place (300, 50, 127 x 94) on an A4 page, 842 points high.
+        const int width = 127, height = 94;
+        const Pixels area = renderArea(folder.file("signed.pdf"), 1, 300, 842 - 144, width, height);
+        ASSERT_EQ(area.rgb.size(), static_cast<size_t>(3 * width * height));
+        const auto pixel = [&](int x, int y) {
+            const size_t at = 3 * (static_cast<size_t>(y) * width + x);
+            return std::array<unsigned char, 3>{static_cast<unsigned char>(area.rgb[at]),
+                                                static_cast<unsigned char>(area.rgb[at + 1]),
+                                                static_cast<unsigned char>(area.rgb[at + 2])};
+        };
+        int stampAbove = 0, white = 0, dark = 0;
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const auto [r, g, b] = pixel(x, y);
+                if (y < height / 2) {
+                    if (c.isStamp(r, g, b)) ++stampAbove;
+                } else if (y >= height * 3 / 4) {  // the foot: the band
+                    if (r > 235 && g > 235 && b > 235) ++white;
+                    if (r < 120 && g < 120 && b < 120) ++dark;
+                }
+            }
+        }
+        const int half = width * (height / 2), foot = width * (height - height * 3 / 4);
+        EXPECT_GT(stampAbove, half * 9 / 10) << "the stamp stays visible above the text";
+        // On a dark stamp, the dark pixels of a band without backing would be nearly all of it.
+        EXPECT_GT(white, foot / 2) << "the text has a white backing";
+        EXPECT_GT(dark, 50) << "dark text is drawn on it";
+        const RunResult fonts = runProgram("pdffonts", {folder.file("signed.pdf")});
+        EXPECT_NE(fonts.out.find("CID TrueType"), std::string::npos) << fonts.out;
+        EXPECT_EQ(fonts.out.find(" no "), std::string::npos) << "every font embedded and subset:\n" << fonts.out;
     }
-    EXPECT_GT(red, 127 * 94 / 2) << "the stamped image must stay visible under the signature";
-    EXPECT_GT(dark, 50) << "the signature text must be drawn";
-    const RunResult fonts = runProgram("pdffonts", {folder.file("signed.pdf")});
-    EXPECT_NE(fonts.out.find("CID TrueType"), std::string::npos) << fonts.out;
-    EXPECT_EQ(fonts.out.find(" no "), std::string::npos) << "every font embedded and subset:\n" << fonts.out;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -416,6 +450,10 @@ TEST(SigningEngine, SelectionListAsksAgainUntilAValidNumber)
         ++prompts;
     }
     EXPECT_EQ(prompts, 4u);
+    // Answers from a pipe are not echoed: each prompt's line ends once its answer is read.
+    EXPECT_NE(shown.find("abandonner) : \nChoix invalide.\n"), std::string::npos) << shown;
+    ASSERT_GE(shown.size(), 5u);
+    EXPECT_EQ(shown.substr(shown.size() - 5), ") : \n") << shown;
     // The second line of the list is the chosen one.
     const auto second = shown.find("  2. ");
     ASSERT_NE(second, std::string::npos);
