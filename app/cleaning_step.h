@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "app/file_checks.h"
+#include "app/work_files.h"
 #include "app/image_stamping.h"
 #include "platform/folder_lock.h"
 

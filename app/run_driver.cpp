@@ -11,6 +11,7 @@
 #include "app/image_stamping.h"
 #include "app/run_end.h"
 #include "app/run_parameters.h"
+#include "app/work_files.h"
 #include "app/zone_search.h"
 #include "platform/clock.h"
 #include "platform/folder_lock.h"

@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "app/file_checks.h"
 #include "app/work_files.h"
 #include "platform/file_system.h"
 #include "platform/system_code_page.h"
