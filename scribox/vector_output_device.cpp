@@ -1,17 +1,15 @@
 #include "scribox/vector_output_device.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
+
+#include "pdf/formatted_output.h"
 
 namespace scribox {
 
 void VectorOutputDevice::PrintV(const char* format, long length, va_list arguments)
 {
-    if (length < 0) PODOFO_RAISE_ERROR(PoDoFo::ePdfError_InvalidDataType);
-    std::vector<char> text(static_cast<size_t>(length) + 1);
-    std::vsnprintf(text.data(), text.size(), format, arguments);
-    Write(text.data(), static_cast<size_t>(length));
+    writeFormattedText(*this, format, length, arguments);
 }
 
 void VectorOutputDevice::Write(const char* data, size_t length)

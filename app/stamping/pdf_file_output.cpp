@@ -1,11 +1,10 @@
 #include "app/stamping/pdf_file_output.h"
 
 #include <cstdarg>
-#include <cstdio>
-#include <vector>
 
 #include <podofo/podofo.h>
 
+#include "pdf/formatted_output.h"
 #include "platform/whole_file.h"
 
 namespace {
@@ -28,10 +27,7 @@ public:
 
     void PrintV(const char* format, long length, va_list arguments) override
     {
-        if (length < 0) PODOFO_RAISE_ERROR(PoDoFo::ePdfError_InvalidDataType);
-        std::vector<char> text(static_cast<size_t>(length) + 1);
-        std::vsnprintf(text.data(), text.size(), format, arguments);
-        Write(text.data(), static_cast<size_t>(length));
+        writeFormattedText(*this, format, length, arguments);
     }
 
     void Seek(size_t offset) override
